@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine with one private 32-bit prefix per build folder.
+# Wine's helper processes inherit stdout/stderr; starting them first with all three handles on
+# /dev/null (and without the lock's descriptor) keeps ctest from waiting on what they hold open.
+set -e
+exe=$1
+shift
+build=${PLIVEX_WINE_BUILD:-$(cd "$(dirname "$exe")" && while [ ! -f CMakeCache.txt ] && [ "$PWD" != / ]; do cd ..; done; pwd)}
+export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/.plivex-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    wineserver -p300 </dev/null >/dev/null 2>&1 9>&- || true
+    wine wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+    touch "$WINEPREFIX/.plivex-ready"
+  fi
+  # Starts the prefix's services unless they run already, so the test's wine starts none.
+  wineserver -p300 </dev/null >/dev/null 2>&1 9>&- || true
+  wine wineboot </dev/null >/dev/null 2>&1 9>&- || true
+) 9>"$build/.wineprefix.lock"
+exec wine "$exe" "$@"

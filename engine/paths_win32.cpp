@@ -1,0 +1,3 @@
+#include "engine/paths.h"
+
+const char kSeparator = '\\';

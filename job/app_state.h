@@ -1,0 +1,38 @@
+#pragma once
+// The one process-wide state record. Owned by the main thread; the worker writes busy, the
+// three options and labelTextColor, and may add a separator to the folders during a job.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+class View;
+
+struct AppState {
+  std::string sourceFolder;
+  std::string targetFolder;
+  int synchronizeTarget = 0;
+  int minimizeOnUse = 0;
+  int autoExit = 0;
+  int automaticRun = 0;
+  std::atomic<int> busy{0};
+  std::atomic<uint32_t> labelTextColor{0};
+  std::string settingsPath;
+  // The window's stand-in for job control and settings; set by the shell before anything runs.
+  View* view = nullptr;
+  std::thread workerThread;
+  // 1 from StartJob's acceptance until the worker has ended: at most one worker at a time.
+  std::atomic<int> jobActive{0};
+};
+
+extern AppState appState;
+
+enum CommandId {
+  CMD_SOURCE = 10,
+  CMD_TARGET = 11,
+  CMD_HELP = 12,
+  CMD_AUTO_EXIT = 13,
+  CMD_MINIMIZE_ON_USE = 14,
+  CMD_SYNCHRONIZE = 15,
+  CMD_RUN = 16,
+};

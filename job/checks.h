@@ -1,0 +1,21 @@
+#pragma once
+// The checks that keep a job from running on a configuration that cannot work. Each shows its
+// own message through appState.view when it fails. Main thread only.
+#include <string>
+
+// selector 0: the source folder, 1: the target folder. 1 when it exists, else 0 after the message.
+int CheckFolderConfigured(int selector);
+
+// 1-based position of the source (less its last character) in the target, ignoring case;
+// 0 when the folders do not overlap. Shows the message when they do.
+int CheckFoldersOverlap();
+
+// 1 unless the path lies on a CD-ROM (read-only optical) drive; then 0 after the message.
+int CheckWritableMedia(const std::string& path);
+
+// 1-based position of the pattern in the text, comparing through LowerCaseTable; 0 when the
+// pattern is empty or absent.
+int FindText(const std::string& text, const std::string& pattern);
+
+// Lower-case form of every byte value, filled on first use.
+const unsigned char* LowerCaseTable();

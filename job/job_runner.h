@@ -1,0 +1,26 @@
+#pragma once
+// Runs a job on a worker thread while the window shows its working state, and stops it when the
+// window is closed. StartJob, ConfirmCancel, RequestClose and ShutDown run on the main thread.
+
+// Runs the three checks and, when they pass, starts the worker; returns without waiting.
+// A refused automatic run ends the process with exit code 0.
+void StartJob();
+
+// The worker's body: working state, copy, prune with Synchronize Target, then Auto Exit or idle.
+void JobThreadMain();
+
+// enabled 0 switches the window to working, 1 back to idle.
+void SetBusy(int enabled);
+
+// 1 when the user agrees to cancel the running job.
+int ConfirmCancel();
+
+// Hides the window, stops the worker and waits for it, saves the settings, destroys the window.
+void ShutDown();
+
+// The close path: asks first while a job runs. 1 when the window has been shut down, 0 when the
+// user kept the job.
+int RequestClose();
+
+// Blocks until the current worker, if any, has ended, handling the view's requests meanwhile.
+void WaitForWorker();

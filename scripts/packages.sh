@@ -1,0 +1,24 @@
+# The Debian packages Plivex needs to build, test and benchmark; sourced by scripts/test and scripts/run.
+# Each list is installed only when one of its packages is missing.
+PLIVEX_BUILD_PACKAGES="cmake ninja-build g++ pkg-config googletest clang-format"
+PLIVEX_WIN32_PACKAGES="g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386"
+PLIVEX_GTK_PACKAGES="libgtk-3-dev libwebkit2gtk-4.1-dev"
+PLIVEX_TEST_PACKAGES="xvfb xauth xdotool x11-utils x11-apps imagemagick python3-pil rsync"
+
+# Installs every listed package that is not installed yet (needs root, as on CI).
+plivex_install_packages() {
+  local missing="" pkg
+  for pkg in $PLIVEX_BUILD_PACKAGES $PLIVEX_WIN32_PACKAGES $PLIVEX_GTK_PACKAGES $PLIVEX_TEST_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $pkg"
+  done
+  [ -z "$missing" ] && return 0
+  echo "Installing:$missing" >&2
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  case " $(dpkg --print-foreign-architectures) " in
+    *" i386 "*) ;;
+    *) $sudo dpkg --add-architecture i386 ;;
+  esac
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}

@@ -1,0 +1,9 @@
+#include <windows.h>
+
+#include "shell/exe_path.h"
+
+std::string GetExePath() {
+  char path[2048];
+  const DWORD length = GetModuleFileNameA(GetModuleHandleA(nullptr), path, sizeof path);
+  return std::string(path, length < sizeof path ? length : 0);
+}

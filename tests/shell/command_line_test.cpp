@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "shell/command_line.h"
+
+namespace {
+
+struct ArgumentCase {
+  const char* commandLine;
+  const char* argument1;
+  int automatic;
+};
+
+// Command lines as the platform hands them over: program path first.
+const ArgumentCase kArgumentCases[] = {
+    {"C:\\Tools\\Plivex.exe x", "x", 1},
+    {"C:\\Tools\\Plivex.exe X", "X", 1},
+    {"\"C:\\Tools\\Plivex.exe\" x", "x", 1},
+    {"\"C:\\Tools\\Plivex.exe\" \"x\"", "x", 1},
+    {"\"C:\\Tools\\Plivex.exe\" \"x", "x", 1},
+    {"C:\\Tools\\Plivex.exe    x and more", "x", 1},
+    {"C:\\Tools\\Plivex.exe", "", 0},
+    {"C:\\Tools\\Plivex.exe /x", "/x", 0},
+    {"C:\\Tools\\Plivex.exe -x", "-x", 0},
+    {"C:\\Tools\\Plivex.exe xx", "xx", 0},
+    {"C:\\Tools\\Plivex.exe \"x y\"", "x y", 0},
+    {"C:\\Tools\\Plivex.exe \"\"", "", 0},
+    {"\"C:\\Tools\\Plivex.exe\"\tx", "x", 1},
+    {"C:\\Tools\\Plivex.exe\tx", "", 0},
+    {"C:\\Tools\\Plivex.exe x\t", "x\t", 0},
+    {"C:\\Tools\\Plivex.exe \"x\"y", "x", 1},
+    {"C:\\Tools\\Plivex.exe \"", "", 0},
+    {"C:\\My Tools\\Plivex.exe x", "Tools\\Plivex.exe", 0},
+    {"C:\\Tools\\Plivex.exe x\"", "x\"", 0},
+    {"C:\\Tools\\Plivex.exe a\\\"b", "a\\\"b", 0},
+};
+
+TEST(CommandLine, FirstArgumentAndAutomaticRun) {
+  for (const ArgumentCase& c : kArgumentCases) {
+    const std::string argument = GetCommandArgument(c.commandLine, 1);
+    EXPECT_EQ(argument, c.argument1) << " in [" << c.commandLine << ']';
+    EXPECT_EQ(IsAutomaticArgument(argument), c.automatic) << " in [" << c.commandLine << ']';
+  }
+}
+
+TEST(CommandLine, ArgumentZeroIsTheProgramAndMissingOnesAreEmpty) {
+  EXPECT_EQ(GetCommandArgument("\"C:\\My Tools\\Plivex.exe\" x", 0), "C:\\My Tools\\Plivex.exe");
+  EXPECT_EQ(GetCommandArgument("Plivex.exe x", 2), "");
+  EXPECT_EQ(GetCommandArgument("", 0), "");
+}
+
+TEST(CommandLine, ToLowerAsciiChangesOnlyAToZ) {
+  EXPECT_EQ(ToLowerAscii("AZaz09[@`{"), "azaz09[@`{");
+  EXPECT_EQ(ToLowerAscii("\xC4\xD6X"), "\xC4\xD6x");
+}
+
+}  // namespace
