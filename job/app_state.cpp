@@ -1,0 +1,3 @@
+#include "job/app_state.h"
+
+AppState appState;

@@ -1,0 +1,64 @@
+#include "job/checks.h"
+
+#include "engine/paths.h"
+#include "job/app_state.h"
+#include "job/lower_case.h"
+#include "job/media.h"
+#include "job/view.h"
+
+static void ShowConfigurationMessage(const std::string& firstLine, const std::string& secondLine) {
+  appState.view->ShowMessage(firstLine + "\r\n\r\n" + secondLine);
+}
+
+int CheckFolderConfigured(int selector) {
+  const std::string& folder = selector == 0 ? appState.sourceFolder : appState.targetFolder;
+  const int exists = PathExists(folder);
+  if (!exists) {
+    ShowConfigurationMessage(
+        std::string(selector == 0 ? "Source" : "Target") + " folder does not exist...",
+        "Please configure application first");
+  }
+  return exists;
+}
+
+int CheckFoldersOverlap() {
+  const std::string& source = appState.sourceFolder;
+  const std::string pattern = source.empty() ? source : source.substr(0, source.size() - 1);
+  const int position = FindText(appState.targetFolder, pattern);
+  if (position != 0) {
+    ShowConfigurationMessage("Source and target folders share a common path...",
+                             "Please reconfigure application");
+  }
+  return position;
+}
+
+int CheckWritableMedia(const std::string& path) {
+  if (!IsOnOpticalDrive(path)) return 1;
+  ShowConfigurationMessage("Invalid choice...", "Target folder must reside on writable media");
+  return 0;
+}
+
+const unsigned char* LowerCaseTable() {
+  // Filled once, on first use; a static local's initialisation is thread-safe.
+  static const struct Table {
+    unsigned char entries[256];
+    Table() {
+      for (int i = 0; i < 256; ++i) entries[i] = LowerCaseByte(static_cast<unsigned char>(i));
+    }
+  } table;
+  return table.entries;
+}
+
+int FindText(const std::string& text, const std::string& pattern) {
+  if (pattern.empty()) return 0;
+  const unsigned char* lower = LowerCaseTable();
+  for (size_t start = 0; start + pattern.size() <= text.size(); ++start) {
+    size_t i = 0;
+    while (i < pattern.size() && lower[static_cast<unsigned char>(text[start + i])] ==
+                                     lower[static_cast<unsigned char>(pattern[i])]) {
+      ++i;
+    }
+    if (i == pattern.size()) return static_cast<int>(start + 1);
+  }
+  return 0;
+}

@@ -1,0 +1,115 @@
+#include "job/job_runner.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "engine/prune.h"
+#include "engine/stop.h"
+#include "engine/tree_copy.h"
+#include "job/app_state.h"
+#include "job/checks.h"
+#include "job/view.h"
+#include "settings/settings.h"
+
+void StartJob() {
+  // Only the gap between an accepted StartJob and the worker's first step lets a second request
+  // through (the run button is still enabled then); it must not start a second worker.
+  if (appState.jobActive.load() != 0) return;
+
+  // All three checks run every time, so each problem is shown.
+  const int sourceExists = CheckFolderConfigured(0);
+  const int targetExists = CheckFolderConfigured(1);
+  const int overlap = CheckFoldersOverlap();
+  if (!sourceExists || !targetExists || overlap != 0) {
+    if (appState.automaticRun == 1) appState.view->EndProcess();
+    return;
+  }
+
+  int idle = 0;
+  if (!appState.jobActive.compare_exchange_strong(idle, 1)) return;
+  // The previous worker has ended (jobActive was 0); its thread object is released here.
+  if (appState.workerThread.joinable()) appState.workerThread.join();
+  // Cleared here, on the thread that requests stops on close, so a close that comes before the
+  // worker's first step is never forgotten.
+  ClearStop();
+  try {
+    appState.workerThread = std::thread(JobThreadMain);
+  } catch (const std::system_error&) {
+    // No worker: nothing is reported and the window stays idle.
+    appState.jobActive.store(0);
+  }
+}
+
+void JobThreadMain() {
+  SetBusy(0);
+  if (!StopRequested()) CopyChangedFiles(appState.sourceFolder, appState.targetFolder);
+  if (!StopRequested()) CopyTree(appState.sourceFolder, appState.targetFolder);
+  if (!StopRequested() && appState.synchronizeTarget != 0) {
+    PruneTarget(appState.targetFolder, appState.sourceFolder);
+  }
+  // A stopped job belongs to the close that stopped it: that close saves and ends everything.
+  if (!StopRequested()) {
+    if (appState.autoExit == 1) {
+      SaveSettings();
+      appState.view->EndProcess();
+    } else {
+      SetBusy(1);
+    }
+  }
+  appState.jobActive.store(0);
+}
+
+void SetBusy(int enabled) {
+  View* view = appState.view;
+  appState.busy.store(enabled == 0 ? 1 : 0);
+  if (appState.busy.load() == 1) {
+    appState.synchronizeTarget = view->GetCheck(CONTROL_SYNC_BOX);
+    appState.minimizeOnUse = view->GetCheck(CONTROL_MINIMIZE_BOX);
+    appState.autoExit = view->GetCheck(CONTROL_AUTO_EXIT_BOX);
+  }
+  const Control controls[] = {CONTROL_SOURCE_BUTTON, CONTROL_TARGET_BUTTON, CONTROL_HELP_BUTTON,
+                              CONTROL_RUN_BUTTON,    CONTROL_SYNC_BOX,      CONTROL_MINIMIZE_BOX,
+                              CONTROL_AUTO_EXIT_BOX};
+  for (Control control : controls) view->Enable(control, enabled);
+  appState.labelTextColor.store(enabled == 1 ? 0 : view->GrayTextColor());
+  view->SetTitle(appState.busy.load() == 1 ? "Plivex: Working..." : "Plivex");
+  if (enabled == 0) {
+    view->Show(appState.minimizeOnUse != 0 ? SHOW_MINIMIZED : SHOW_NORMAL);
+  } else {
+    view->Flash();
+  }
+  view->Repaint();
+}
+
+int ConfirmCancel() {
+  const int yes = appState.view->AskYesNo(
+      "Backup currently in progress..."
+      "Do you want to cancel the job?");
+  return yes == 1 ? 1 : 0;
+}
+
+int RequestClose() {
+  if (appState.busy.load() == 1 && ConfirmCancel() == 0) return 0;
+  ShutDown();
+  return 1;
+}
+
+void ShutDown() {
+  appState.view->Show(SHOW_HIDDEN);
+  // The walks and the copy honour the stop flag; a forced end of the thread could leave a lock
+  // held or half a file written.
+  RequestStop();
+  WaitForWorker();
+  SaveSettings();
+  appState.view->Destroy();
+}
+
+void WaitForWorker() {
+  // The worker may be waiting for the window to carry out a request: keep handling them.
+  while (appState.jobActive.load() != 0) {
+    appState.view->PumpRequests();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (appState.workerThread.joinable()) appState.workerThread.join();
+}

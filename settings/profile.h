@@ -1,0 +1,20 @@
+#pragma once
+// The platform's profile (INI) file functions, on an explicit file path.
+#include <string>
+#include <utility>
+#include <vector>
+
+using ProfileEntries = std::vector<std::pair<std::string, std::string>>;
+
+// The key's value in the section, at most 259 characters; empty when the file, section or key
+// is absent.
+std::string ReadProfileValue(const std::string& path, const std::string& section,
+                             const std::string& key);
+
+// Sets the key's value, creating the file and section when absent. 1 on success.
+int WriteProfileValue(const std::string& path, const std::string& section, const std::string& key,
+                      const std::string& value);
+
+// Replaces the whole file with the one section and its keys in this order. 1 on success.
+int WriteProfileFile(const std::string& path, const std::string& section,
+                     const ProfileEntries& entries);

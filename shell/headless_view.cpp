@@ -1,0 +1,55 @@
+#include "shell/headless_view.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int HeadlessView::GetCheck(Control box) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return checks_[box] != 0 ? 1 : 0;
+}
+
+void HeadlessView::SetCheck(Control box, int state) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  checks_[box] = state;
+}
+
+std::string HeadlessView::GetText(Control label) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return texts_[label];
+}
+
+void HeadlessView::SetText(Control label, const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  texts_[label] = text;
+}
+
+// The usual grey of disabled text; nothing is drawn, but the job state records a colour.
+uint32_t HeadlessView::GrayTextColor() {
+  return 0x6D6D6D;
+}
+
+std::string HeadlessMessageText(const std::string& text) {
+  std::string line = "Plivex: ";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    line += text[i];
+  }
+  return line + "\n";
+}
+
+void HeadlessView::ShowMessage(const std::string& text) {
+  std::fputs(HeadlessMessageText(text).c_str(), stderr);
+  std::fflush(stderr);
+}
+
+// Nobody is there to answer: the safe answer keeps what runs.
+int HeadlessView::AskYesNo(const std::string& text) {
+  ShowMessage(text);
+  return 0;
+}
+
+void HeadlessView::EndProcess() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(0);
+}

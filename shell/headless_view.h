@@ -1,0 +1,33 @@
+#pragma once
+// The window's stand-in when there is no display: the boxes and labels live in memory, messages
+// go to stderr, and a question is answered No. Any thread may call it.
+#include <mutex>
+
+#include "job/view.h"
+
+class HeadlessView : public View {
+ public:
+  int GetCheck(Control box) override;
+  void SetCheck(Control box, int state) override;
+  std::string GetText(Control label) override;
+  void SetText(Control label, const std::string& text) override;
+  void Enable(Control, int) override {}
+  void SetTitle(const std::string&) override {}
+  void Show(ShowMode) override {}
+  void Flash() override {}
+  void Repaint() override {}
+  uint32_t GrayTextColor() override;
+  void ShowMessage(const std::string& text) override;
+  int AskYesNo(const std::string& text) override;
+  void PumpRequests() override {}
+  void Destroy() override {}
+  void EndProcess() override;
+
+ private:
+  std::mutex mutex_;
+  int checks_[CONTROL_RUN_BUTTON + 1] = {};
+  std::string texts_[CONTROL_RUN_BUTTON + 1];
+};
+
+// The text as one stderr line: "Plivex: " in front, each "\r\n" as "\n".
+std::string HeadlessMessageText(const std::string& text);
