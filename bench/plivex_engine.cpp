@@ -1,0 +1,41 @@
+// Runs exactly the engine calls of one job on two folders, with no window and no settings, so
+// the engine can be timed against other tools on the same trees.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/prune.h"
+#include "engine/stop.h"
+#include "engine/tree_copy.h"
+
+static int Usage() {
+  std::fprintf(stderr,
+               "usage: plivex-engine SOURCE TARGET [--synchronize]\n"
+               "Copies new and later files from SOURCE into TARGET (both folders must exist);\n"
+               "with --synchronize also deletes what SOURCE lacks from TARGET.\n");
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  std::string folders[2];
+  int folderCount = 0;
+  int synchronize = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--synchronize") == 0) {
+      synchronize = 1;
+    } else if (argv[i][0] == '-' || argv[i][0] == 0 || folderCount == 2) {
+      return Usage();
+    } else {
+      folders[folderCount++] = argv[i];
+    }
+  }
+  if (folderCount != 2) return Usage();
+
+  std::string& source = folders[0];
+  std::string& target = folders[1];
+  ClearStop();
+  CopyChangedFiles(source, target);
+  CopyTree(source, target);
+  if (synchronize) PruneTarget(target, source);
+  return 0;
+}

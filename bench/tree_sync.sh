@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# Times the engine (plivex-engine) against rsync, cp -a and the floor (plivex-floor) on the same
+# deterministic trees, in one run, with a warm page cache. Reports medians and ratios; it never
+# fails because something is slow.
+#
+#   bench/tree_sync.sh [--build DIR] [--work DIR] [--runs N] [--quick]
+#
+#   --build DIR  build folder holding bench/plivex-engine and bench/plivex-floor (build/native)
+#   --work DIR   where the trees go (bench/work); several GiB for a full run
+#   --runs N     timed runs per tool and case (5; 2 with --quick)
+#   --quick      small trees, for a smoke run in seconds
+set -euo pipefail
+export LC_ALL=C
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$repo/build/native
+work=$repo/bench/work
+runs=""
+quick=0
+
+usage() {
+  sed -n '5,11s/^# \{0,1\}//p' "$0" >&2
+  exit 2
+}
+
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) [ $# -ge 2 ] || usage; build=$2; shift 2 ;;
+    --work) [ $# -ge 2 ] || usage; work=$2; shift 2 ;;
+    --runs) [ $# -ge 2 ] || usage; runs=$2; shift 2 ;;
+    --quick) quick=1; shift ;;
+    *) usage ;;
+  esac
+done
+case $runs in
+  "") runs=$((quick ? 2 : 5)) ;;
+  *[!0-9]* | 0) usage ;;
+esac
+
+build=$(cd "$build" && pwd)
+engine=$build/bench/plivex-engine
+floor=$build/bench/plivex-floor
+for tool in "$engine" "$floor"; do
+  [ -x "$tool" ] || { echo "missing $tool: build the bench targets of $build first" >&2; exit 1; }
+done
+for tool in rsync cp python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (see scripts/packages.sh)" >&2; exit 1; }
+done
+
+if [ $quick = 1 ]; then
+  small_files=2000 small_folders=100 big_files=3 big_mib=4 mem_files=400 mem_folders=20
+else
+  small_files=50000 small_folders=2500 big_files=20 big_mib=64 mem_files=10000 mem_folders=500
+fi
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+declare -A times     # "tree|case|tool" -> seconds of each run, blank-separated
+declare -a cases=()  # "tree|case" in the order measured
+touch_clock=1700000000
+
+# Runs one timed command; its output is discarded, a failure is reported but not fatal.
+timed() {
+  local key=$1 start end status=0
+  shift
+  sync
+  start=${EPOCHREALTIME/./}
+  "$@" >/dev/null 2>"$work/last-stderr" || status=$?
+  end=${EPOCHREALTIME/./}
+  local seconds
+  seconds=$(printf '%d.%06d' $(((end - start) / 1000000)) $(((end - start) % 1000000)))
+  times[$key]+="$seconds "
+  local tree=${key%%|*} rest=${key#*|}
+  printf '  %-16s %-24s %-7s %8.3f s%s\n' "$tree" "${rest%|*}" "${rest##*|}" "$seconds" \
+    "$([ $status = 0 ] || echo "  (exit $status: $(head -c 200 "$work/last-stderr"))")"
+}
+
+median() {
+  [ -n "$1" ] || return 0
+  printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END {
+    if (NR == 0) exit; printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# The tools of each case, by the name used in the table.
+run_plivex() { timed "$1|plivex" "$engine" "$2" "$3" ${4:+--synchronize}; }
+run_rsync() { timed "$1|rsync" rsync -rlt --update ${4:+--delete} "$2/" "$3/"; }
+run_floor() { timed "$1|floor" "$floor" "$2" "$3" ${4:+--prune}; }
+
+# Every 100th file of the source (at least one), as paths relative to it.
+pick_one_percent() {
+  (cd "$1" && find . -type f | sort | awk 'NR % 100 == 1 { print substr($0, 3) }')
+}
+
+# Names, kinds, sizes and file times: what a copy must reproduce (folder times are not kept).
+tree_listing() {
+  (cd "$1" && find . -mindepth 1 \( -type d -printf '%P/\n' \) -o -printf '%P %y %s %T@\n' | sort)
+}
+
+# A tool that skipped its work would look fast: check its target against the source.
+check_copy() {
+  local what=$1 src=$2 target=$3 differences
+  differences=$(diff <(tree_listing "$src") <(tree_listing "$target") | grep -c '^[<>]' || true)
+  if [ "$differences" = 0 ]; then
+    echo "  check: $what: target matches the source"
+  else
+    echo "  WARNING: $what: target differs from the source in $differences lines"
+  fi
+}
+
+bench_tree() {
+  local tree=$1 src=$2 base=$3
+  local tp=$base/t-plivex tr=$base/t-rsync tc=$base/t-cp stash=$base/stash
+  local run case sync
+  echo "== $tree"
+
+  case="$tree|initial copy"
+  cases+=("$case")
+  for ((run = 1; run <= runs; run++)); do
+    rm -rf "$tp" "$tr" "$tc" && mkdir -p "$tp" "$tr" "$tc"
+    "$floor" "$src" "$tp" >/dev/null  # source in the page cache
+    run_plivex "$case" "$src" "$tp"
+    run_rsync "$case" "$src" "$tr"
+    timed "$case|cp" cp -a "$src/." "$tc/"
+  done
+  check_copy "plivex, initial copy" "$src" "$tp"
+  check_copy "rsync, initial copy" "$src" "$tr"
+  rm -rf "$tc"
+
+  for sync in "" 1; do
+    case="$tree|no-change rescan${sync:+ +sync}"
+    cases+=("$case")
+    for ((run = 1; run <= runs; run++)); do
+      run_floor "$case" "$src" "$tp" $sync
+      run_plivex "$case" "$src" "$tp" $sync
+      run_rsync "$case" "$src" "$tr" $sync
+    done
+  done
+
+  mapfile -t picked < <(pick_one_percent "$src")
+  for sync in "" 1; do
+    case="$tree|1% touched${sync:+ +sync}"
+    cases+=("$case")
+    for ((run = 1; run <= runs; run++)); do
+      touch_clock=$((touch_clock + 1000))
+      (cd "$src" && touch -m -d "@$touch_clock" -- "${picked[@]}")
+      run_floor "$case" "$src" "$tp" $sync
+      run_plivex "$case" "$src" "$tp" $sync
+      run_rsync "$case" "$src" "$tr" $sync
+    done
+  done
+
+  # The deleted files wait in the stash and go back into both targets before every run.
+  case="$tree|1% deleted +sync"
+  cases+=("$case")
+  rm -rf "$stash" && mkdir -p "$stash"
+  (cd "$src" && cp -p --parents -- "${picked[@]}" "$stash/" && rm -f -- "${picked[@]}")
+  for ((run = 1; run <= runs; run++)); do
+    (cd "$stash" && cp -p --parents -- "${picked[@]}" "$tp/" && cp -p --parents -- "${picked[@]}" "$tr/")
+    run_floor "$case" "$src" "$tp" 1
+    run_plivex "$case" "$src" "$tp" 1
+    run_rsync "$case" "$src" "$tr" 1
+  done
+  check_copy "plivex, after deleting" "$src" "$tp"
+  check_copy "rsync, after deleting" "$src" "$tr"
+  (cd "$stash" && cp -p --parents -- "${picked[@]}" "$src/")
+  rm -rf "$stash"
+}
+
+# Peak resident memory of one engine run, in KiB.
+peak_kib() {
+  /usr/bin/time -f %M -o "$work/last-peak" "$@" >/dev/null 2>&1 || true
+  tail -n 1 "$work/last-peak"
+}
+
+declare -A peak  # "files|copy" and "files|rescan" -> KiB
+measure_memory() {
+  local files=$1 src=$2 target=$work/t-memory
+  rm -rf "$target" && mkdir -p "$target"
+  peak["$files|copy"]=$(peak_kib "$engine" "$src" "$target")
+  peak["$files|rescan"]=$(peak_kib "$engine" "$src" "$target" --synchronize)
+  rm -rf "$target"
+}
+
+echo "Building the trees in $work (kept between runs, repaired each time)..."
+python3 "$repo/bench/make_tree.py" "$work/src-small" --files $small_files --folders $small_folders
+python3 "$repo/bench/make_tree.py" "$work/src-big" --files $big_files --size-mib $big_mib
+python3 "$repo/bench/make_tree.py" "$work/src-memory" --files $mem_files --folders $mem_folders
+
+small_name="$small_files files"
+big_name="$big_files x $big_mib MiB"
+echo "Timed runs ($runs per tool and case; seconds):"
+bench_tree "$small_name" "$work/src-small" "$work/small"
+bench_tree "$big_name" "$work/src-big" "$work/big"
+measure_memory $mem_files "$work/src-memory"
+measure_memory $small_files "$work/src-small"
+
+ratio() {
+  [ -n "$1" ] && [ -n "$2" ] || return 0
+  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b }'
+}
+
+echo
+echo "Medians of $runs runs, seconds (build: $build)"
+printf '%-16s %-24s %8s %8s %8s %8s %13s %13s %10s\n' tree case plivex rsync floor "cp -a" \
+  plivex/rsync plivex/floor plivex/cp
+for entry in "${cases[@]}"; do
+  declare -A m=()
+  for tool in plivex rsync floor cp; do m[$tool]=$(median "${times[$entry|$tool]:-}"); done
+  printf '%-16s %-24s %8s %8s %8s %8s %13s %13s %10s\n' "${entry%%|*}" "${entry#*|}" \
+    "${m[plivex]:--}" "${m[rsync]:--}" "${m[floor]:--}" "${m[cp]:--}" \
+    "$(ratio "${m[plivex]}" "${m[rsync]}")" "$(ratio "${m[plivex]}" "${m[floor]}")" \
+    "$(ratio "${m[plivex]}" "${m[cp]}")"
+done
+echo
+echo "Peak memory of plivex-engine (resident, KiB)"
+printf '%-16s %14s %22s\n' tree "initial copy" "rescan +sync"
+for files in $mem_files $small_files; do
+  printf '%-16s %14s %22s\n' "$files files" "${peak[$files|copy]}" "${peak[$files|rescan]}"
+done
