@@ -1,0 +1,15 @@
+#include <windows.h>
+
+#include "shell/exe_path.h"
+#include "shell/win32/instance.h"
+
+int IsAlreadyRunning() {
+  const std::string name = GetExeFileName();
+  // Creating and then asking whether the name existed leaves no gap in which two instances
+  // started together could both pass. The handle stays open for the process's life.
+  CreateMutexA(nullptr, TRUE, name.c_str());
+  const DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS) return 0;
+  MessageBoxA(nullptr, "Plivex is already running...", "Plivex", MB_ICONINFORMATION);
+  return 1;
+}

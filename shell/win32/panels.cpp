@@ -1,0 +1,108 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "engine/paths.h"
+#include "job/app_state.h"
+#include "shell/win32/panels.h"
+#include "shell/win32/win32_window.h"
+
+// The last background brush handed to a label; each request replaces it, so one exists at most.
+static HBRUSH labelBrush = nullptr;
+
+struct Panel {
+  RECT Win32Window::*rect;
+  HWND Win32Window::*label;
+  std::string AppState::*folder;
+};
+
+static const Panel kPanels[] = {
+    {&Win32Window::sourcePanelRect, &Win32Window::sourceLabel, &AppState::sourceFolder},
+    {&Win32Window::targetPanelRect, &Win32Window::targetLabel, &AppState::targetFolder},
+};
+
+void DrawFrame(HDC dc, const RECT& rect, COLORREF color) {
+  const HPEN pen = CreatePen(PS_SOLID, 1, color);
+  const HGDIOBJ previousPen = SelectObject(dc, pen);
+  const HGDIOBJ previousBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+  SelectObject(dc, previousPen);
+  DeleteObject(pen);
+  SelectObject(dc, previousBrush);
+}
+
+void PaintFolderPanels() {
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(win32Window.mainWindow, &paint);
+  for (const Panel& panel : kPanels)
+    DrawFrame(dc, win32Window.*panel.rect, GetSysColor(COLOR_BTNSHADOW));
+  EndPaint(win32Window.mainWindow, &paint);
+}
+
+HBRUSH GetLabelColors(COLORREF textColor, HDC dc, HWND control) {
+  SetTextColor(dc, textColor);
+  // The class background is a system colour index plus one (COLOR_BTNFACE + 1).
+  const ULONG_PTR classBackground = GetClassLongPtrA(GetParent(control), GCL_HBRBACKGROUND);
+  const COLORREF background = GetSysColor(static_cast<int>(classBackground) - 1);
+  if (labelBrush) DeleteObject(labelBrush);
+  labelBrush = CreateSolidBrush(background);
+  SetBkColor(dc, background);
+  return labelBrush;
+}
+
+int CursorInWindow(HWND window) {
+  POINT cursor = {};
+  GetCursorPos(&cursor);
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  return PtInRect(&rect, cursor) ? 1 : 0;
+}
+
+// Both conditions are looked at every time: the label covers most of the panel but, having no
+// notify style, lets the mouse through to the main window.
+static int PanelHit(const Panel& panel, int x, int y) {
+  const int overLabel = CursorInWindow(win32Window.*panel.label);
+  const POINT point = {x, y};
+  const int insideFrame = PtInRect(&(win32Window.*panel.rect), point) ? 1 : 0;
+  return overLabel || insideFrame;
+}
+
+void TrackPanelHover(int x, int y) {
+  for (const Panel& panel : kPanels) {
+    if (PanelHit(panel, x, y)) SetCursor(LoadCursorA(nullptr, IDC_HAND));
+  }
+}
+
+void ClickFolderPanel(int x, int y) {
+  for (int i = 0; i < 2; ++i) {
+    if (PanelHit(kPanels[i], x, y)) OpenFolderInExplorer(i);
+  }
+}
+
+void OpenFolderInExplorer(int panel) {
+  const std::string folder = appState.*kPanels[panel].folder;
+  if (!PathExists(folder)) {
+    MessageBoxA(win32Window.mainWindow, "Can not browse folder because it does not exist...",
+                "Plivex", MB_ICONINFORMATION);
+    return;
+  }
+  ShowWindow(win32Window.mainWindow, SW_MINIMIZE);
+  RunCommand("explorer " + folder, SW_SHOWNORMAL);
+}
+
+void RunCommand(const std::string& commandLine, int showMode) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(showMode);
+  PROCESS_INFORMATION process = {};
+  // CreateProcessA may write into the command line, so it gets a copy of its own.
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                     nullptr, &startup, &process)) {
+    WaitForInputIdle(process.hProcess, 1500);
+  }
+  if (process.hThread) CloseHandle(process.hThread);
+  if (process.hProcess) CloseHandle(process.hProcess);
+}

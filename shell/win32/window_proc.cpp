@@ -1,0 +1,67 @@
+#include <windows.h>
+
+#include "job/app_state.h"
+#include "job/job_runner.h"
+#include "shell/exe_path.h"
+#include "shell/win32/folder_chooser.h"
+#include "shell/win32/help_page.h"
+#include "shell/win32/instance.h"
+#include "shell/win32/main_window.h"
+#include "shell/win32/panels.h"
+#include "shell/win32/win32_view.h"
+#include "shell/win32/win32_window.h"
+
+static void HandleCommand(int id) {
+  switch (id) {
+    case CMD_SOURCE:
+      ChooseFolder(0);
+      break;
+    case CMD_TARGET:
+      ChooseFolder(1);
+      break;
+    case CMD_RUN:
+      StartJob();
+      break;
+    case CMD_HELP:
+      ShowHelpPage("res://" + GetExeFolder() + GetExeFileName() + "/23/3", 618, 462);
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      if (IsAlreadyRunning()) ExitProcess(0);
+      break;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      break;
+    case WM_PAINT:
+      PaintFolderPanels();
+      break;
+    case WM_CLOSE:
+      // A kept job leaves the window as it is; after a shut-down the default handling finds the
+      // window gone.
+      if (!RequestClose()) return 0;
+      break;
+    case WM_COMMAND:
+      HandleCommand(LOWORD(wParam));
+      break;
+    case WM_CTLCOLORSTATIC:
+      return reinterpret_cast<LRESULT>(GetLabelColors(
+          appState.labelTextColor, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+    case WM_MOUSEMOVE:
+      if (!appState.busy) TrackPanelHover(LOWORD(lParam), HIWORD(lParam));
+      break;
+    case WM_LBUTTONUP:
+      if (!appState.busy) ClickFolderPanel(LOWORD(lParam), HIWORD(lParam));
+      break;
+    case WM_VIEW_REQUEST:
+      return HandleViewRequest(lParam);
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
