@@ -1,6 +1,9 @@
+#include <cstdio>
 #include <cstdlib>
 
+#include "shell/exe_path.h"
 #include "shell/headless.h"
+#include "shell/instance_lock_posix.h"
 #include "shell/window_main.h"
 
 static int HasDisplay() {
@@ -10,6 +13,13 @@ static int HasDisplay() {
 }
 
 int main(int argc, char** argv) {
+  // Before anything else, so the window and the headless run exclude each other alike.
+  if (IsAlreadyRunning(InstanceLockPath(GetExeFileName()))) {
+    if (!HasDisplay() || !ShowAlreadyRunning()) {
+      std::fputs("Plivex: Plivex is already running...\n", stderr);
+    }
+    return 0;
+  }
   if (!HasDisplay()) return RunHeadless(argc, argv);
   return RunWindow(argc, argv);
 }

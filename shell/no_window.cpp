@@ -7,3 +7,7 @@ int RunWindow(int, char**) {
   std::fputs("Plivex: this build has no window; run \"plivex x\" without a display\n", stderr);
   return 1;
 }
+
+int ShowAlreadyRunning() {
+  return 0;
+}

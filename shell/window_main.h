@@ -3,3 +3,6 @@
 
 // Returns the process exit code.
 int RunWindow(int argc, char** argv);
+
+// Tells the user in a window that another instance runs; 0 when no window could be shown.
+int ShowAlreadyRunning();

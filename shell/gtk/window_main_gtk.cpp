@@ -1,8 +1,239 @@
-#include <cstdio>
+// The main window: a fixed-size window holding the two folder panels, three check boxes and four
+// buttons at their pixel positions, and the handlers that hand each event to its part.
+#include <string>
 
+#include "job/app_state.h"
+#include "job/job_runner.h"
+#include "settings/settings.h"
+#include "shell/command_line.h"
+#include "shell/exe_path.h"
+#include "shell/gtk/main_window_gtk.h"
+#include "shell/gtk/window_rules.h"
+#include "shell/headless.h"
 #include "shell/window_main.h"
 
-int RunWindow(int, char**) {
-  std::fputs("Plivex: needs a display\n", stderr);
+GtkShell gtkShell;
+
+namespace {
+
+const int kClientWidth = 244;
+const int kClientHeight = 150;
+
+// Compact controls, near the classic sizes the layout was made for.
+const char kWindowCss[] =
+    "window, window * { font-size: 9pt; }"
+    "button { padding: 0 4px; min-height: 0; min-width: 0; }"
+    "checkbutton { padding: 0; min-height: 0; }"
+    "checkbutton check { margin: 0 4px 0 0; min-width: 12px; min-height: 12px; }"
+    "label.folder { padding: 0; }";
+
+struct ControlSpec {
+  Control control;
+  const char* caption;  // '&' marks the access key; null for a label
+  int isCheckBox;
+  int x, y, width, height;  // width and height 0: natural size
+  int command;
+};
+
+// Creation order is also the Tab order.
+const ControlSpec kControls[] = {
+    {CONTROL_SOURCE_LABEL, nullptr, 0, 10, 12, 154, 16, 0},
+    {CONTROL_TARGET_LABEL, nullptr, 0, 10, 42, 154, 16, 0},
+    {CONTROL_SYNC_BOX, "Syn&chronize Target", 1, 7, 68, 0, 0, CMD_SYNCHRONIZE},
+    {CONTROL_MINIMIZE_BOX, "Minimize On &Use", 1, 7, 88, 0, 0, CMD_MINIMIZE_ON_USE},
+    {CONTROL_AUTO_EXIT_BOX, "&Auto Exit", 1, 7, 108, 0, 0, CMD_AUTO_EXIT},
+    {CONTROL_SOURCE_BUTTON, "&Source", 0, 174, 7, 62, 24, CMD_SOURCE},
+    {CONTROL_TARGET_BUTTON, "&Target", 0, 174, 37, 62, 24, CMD_TARGET},
+    {CONTROL_HELP_BUTTON, "&Help", 0, 174, 67, 62, 24, CMD_HELP},
+    {CONTROL_RUN_BUTTON, "&Plivex", 0, 174, 97, 62, 24, CMD_RUN},
+};
+
+// The controls that take the keyboard focus, in creation order.
+const Control kTabOrder[] = {CONTROL_SYNC_BOX,      CONTROL_MINIMIZE_BOX,  CONTROL_AUTO_EXIT_BOX,
+                             CONTROL_SOURCE_BUTTON, CONTROL_TARGET_BUTTON, CONTROL_HELP_BUTTON,
+                             CONTROL_RUN_BUTTON};
+const int kTabCount = sizeof kTabOrder / sizeof kTabOrder[0];
+
+void on_button_clicked(GtkButton*, gpointer data) {
+  switch (GPOINTER_TO_INT(data)) {
+    case CMD_SOURCE:
+      ChooseFolder(0);
+      break;
+    case CMD_TARGET:
+      ChooseFolder(1);
+      break;
+    case CMD_HELP:
+      ShowHelpPage(618, 462);
+      break;
+    case CMD_RUN:
+      StartJob();
+      break;
+    default:
+      break;
+  }
+}
+
+gboolean on_window_delete_event(GtkWidget*, GdkEvent*, gpointer) {
+  // RequestClose destroys the window itself when it agrees; the toolkit must never do it.
+  RequestClose();
+  return TRUE;
+}
+
+gboolean on_window_focus_in_event(GtkWidget* window, GdkEvent*, gpointer) {
+  // The end-of-job hint lasts until the user comes back to the window.
+  gtk_window_set_urgency_hint(GTK_WINDOW(window), FALSE);
+  return FALSE;
+}
+
+void ClientPoint(GtkWidget* window, double x, double y, int& cx, int& cy) {
+  cx = -1;
+  cy = -1;
+  gtk_widget_translate_coordinates(window, gtkShell.fixed, static_cast<int>(x), static_cast<int>(y),
+                                   &cx, &cy);
+}
+
+gboolean on_window_motion_notify_event(GtkWidget* window, GdkEventMotion* event, gpointer) {
+  if (event->window != gtk_widget_get_window(window)) return FALSE;
+  int x, y;
+  ClientPoint(window, event->x, event->y, x, y);
+  if (appState.busy.load() == 0) {
+    TrackPanelHover(x, y);
+  } else {
+    TrackPanelHover(-1, -1);
+  }
+  return FALSE;
+}
+
+gboolean on_window_button_release_event(GtkWidget* window, GdkEventButton* event, gpointer) {
+  if (event->button != 1 || event->window != gtk_widget_get_window(window)) return FALSE;
+  if (appState.busy.load() != 0) return FALSE;
+  int x, y;
+  ClientPoint(window, event->x, event->y, x, y);
+  ClickFolderPanel(x, y);
+  return FALSE;
+}
+
+// Tab and Shift+Tab walk the controls in creation order, as a dialog does, not by position.
+gboolean on_window_key_press_event(GtkWidget* window, GdkEventKey* event, gpointer) {
+  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  int forward;
+  if (event->keyval == GDK_KEY_Tab && modifiers == 0) {
+    forward = 1;
+  } else if (event->keyval == GDK_KEY_ISO_Left_Tab ||
+             (event->keyval == GDK_KEY_Tab && modifiers == GDK_SHIFT_MASK)) {
+    forward = 0;
+  } else {
+    return FALSE;
+  }
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  int current = -1;
+  int enabled[kTabCount];
+  for (int i = 0; i < kTabCount; ++i) {
+    GtkWidget* control = gtkShell.controls[kTabOrder[i]];
+    if (control == focus) current = i;
+    enabled[i] = gtk_widget_is_sensitive(control) ? 1 : 0;
+  }
+  const int next = NextFocusIndex(current, kTabCount, forward, enabled);
+  if (next >= 0) gtk_widget_grab_focus(gtkShell.controls[kTabOrder[next]]);
+  return TRUE;
+}
+
+GtkWidget* CreateControl(const ControlSpec& spec) {
+  GtkWidget* widget;
+  if (!spec.caption) {
+    widget = gtk_label_new("");
+    gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
+    gtk_label_set_ellipsize(GTK_LABEL(widget), PANGO_ELLIPSIZE_END);
+    gtk_label_set_single_line_mode(GTK_LABEL(widget), TRUE);
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    gtk_style_context_add_class(style, "folder");
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(gtkShell.labelCss),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  } else {
+    const std::string caption = MnemonicCaption(spec.caption);
+    widget = spec.isCheckBox ? gtk_check_button_new_with_mnemonic(caption.c_str())
+                             : gtk_button_new_with_mnemonic(caption.c_str());
+    gtk_widget_set_focus_on_click(widget, FALSE);
+    if (!spec.isCheckBox) {
+      g_signal_connect(widget, "clicked", G_CALLBACK(on_button_clicked),
+                       GINT_TO_POINTER(spec.command));
+    }
+  }
+  if (spec.width > 0) gtk_widget_set_size_request(widget, spec.width, spec.height);
+  gtk_fixed_put(GTK_FIXED(gtkShell.fixed), widget, spec.x, spec.y);
+  return widget;
+}
+
+void ApplyWindowCss() {
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, kWindowCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
+}  // namespace
+
+void CreateMainWindow(int automaticRun) {
+  appState.settingsPath = SettingsPathForExe();
+  appState.view = CreateGtkView();
+  ApplyWindowCss();
+  gtkShell.labelCss = gtk_css_provider_new();
+  gtkShell.pointer = gdk_cursor_new_from_name(gdk_display_get_default(), "pointer");
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtkShell.window = window;
+  gtk_window_set_title(GTK_WINDOW(window), "Plivex");
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_NORMAL);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  GList* icons = LoadWindowIcons();
+  if (icons) gtk_window_set_icon_list(GTK_WINDOW(window), icons);
+  g_list_free_full(icons, g_object_unref);
+  gtk_widget_add_events(window,
+                        GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+
+  gtkShell.fixed = gtk_fixed_new();
+  gtk_widget_set_size_request(gtkShell.fixed, kClientWidth, kClientHeight);
+  gtk_container_add(GTK_CONTAINER(window), gtkShell.fixed);
+  g_signal_connect(gtkShell.fixed, "draw", G_CALLBACK(on_fixed_draw), nullptr);
+  for (const ControlSpec& spec : kControls) gtkShell.controls[spec.control] = CreateControl(spec);
+  UpdateLabelColor();
+
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_window_delete_event), nullptr);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(on_window_focus_in_event), nullptr);
+  g_signal_connect(window, "motion-notify-event", G_CALLBACK(on_window_motion_notify_event),
+                   nullptr);
+  g_signal_connect(window, "button-release-event", G_CALLBACK(on_window_button_release_event),
+                   nullptr);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_window_key_press_event), nullptr);
+  gtk_widget_show_all(gtkShell.fixed);
+
+  LoadSettings();
+
+  // The window is centred by the toolkit when it is first shown, whichever way that happens.
+  if (automaticRun) {
+    appState.automaticRun = 1;
+    StartJob();
+  } else {
+    gtk_widget_show(window);
+  }
+}
+
+int RunWindow(int argc, char** argv) {
+  const std::string argument = argc > 1 ? argv[1] : "";
+  const int automaticRun = IsAutomaticArgument(argument);
+  if (!gtk_init_check(&argc, &argv)) {
+    // A display that cannot be opened: the automatic run still works without a window.
+    return RunHeadless(argc, argv);
+  }
+  CreateMainWindow(automaticRun);
+  gtk_main();
+  return 0;
+}
+
+int ShowAlreadyRunning() {
+  if (!gtk_init_check(nullptr, nullptr)) return 0;
+  RunMessageDialog(nullptr, "Plivex is already running...", 0);
   return 1;
 }

@@ -1,0 +1,48 @@
+#pragma once
+// The GTK main window's widgets and the operations of its parts. Main thread only.
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "job/view.h"
+
+struct GtkShell {
+  GtkWidget* window = nullptr;
+  GtkWidget* fixed = nullptr;
+  // Indexed by Control, in creation order.
+  GtkWidget* controls[9] = {};
+  GtkCssProvider* labelCss = nullptr;
+  GdkCursor* pointer = nullptr;
+};
+
+extern GtkShell gtkShell;
+
+// Builds the window and its nine controls, loads the settings, centres the window and either
+// starts the automatic run or shows the window.
+void CreateMainWindow(int automaticRun);
+
+// Draws the two panel frames; connected to the control container's "draw".
+gboolean on_fixed_draw(GtkWidget* widget, cairo_t* cr, gpointer data);
+// Applies appState.labelTextColor to both labels.
+void UpdateLabelColor();
+
+// The "pointer" cursor over a panel while idle; the default cursor elsewhere.
+void TrackPanelHover(int x, int y);
+// Opens the clicked panel's folder in the desktop's file manager.
+void ClickFolderPanel(int x, int y);
+void OpenFolderInExplorer(int index);
+// Lets the user pick the folder of panel index (0 source, 1 target) and stores it.
+void ChooseFolder(int index);
+
+// The help page in a modal dialog of the given size, owned by the main window.
+void ShowHelpPage(int width, int height);
+
+// A modal message box captioned "Plivex" with the information icon: OK, or Yes/No with No as
+// default (1 for Yes). The parent may be null.
+int RunMessageDialog(GtkWindow* parent, const std::string& text, int yesNo);
+
+// The window icons, from the images in the program; empty list when there are none.
+GList* LoadWindowIcons();
+
+// The view that carries the worker's calls over to the main thread.
+View* CreateGtkView();

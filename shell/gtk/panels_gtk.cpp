@@ -1,0 +1,97 @@
+// The two folder panels: frames, label colour, pointer cursor, opening a folder, and the folder
+// chooser behind the Source and Target buttons.
+#include <string>
+
+#include "engine/paths.h"
+#include "job/app_state.h"
+#include "job/checks.h"
+#include "shell/exe_path.h"
+#include "shell/gtk/main_window_gtk.h"
+#include "shell/gtk/window_rules.h"
+
+namespace {
+
+struct PanelInfo {
+  Control label;
+  std::string AppState::*folder;
+  const char* chooserTitle;
+};
+
+const PanelInfo kPanels[2] = {
+    {CONTROL_SOURCE_LABEL, &AppState::sourceFolder, "Choose source folder"},
+    {CONTROL_TARGET_LABEL, &AppState::targetFolder, "Choose target folder"},
+};
+
+// The classic button-shadow grey: themes have no single colour for a plain frame line.
+const double kShadowGrey = 160.0 / 255.0;
+
+}  // namespace
+
+gboolean on_fixed_draw(GtkWidget*, cairo_t* cr, gpointer) {
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, kShadowGrey, kShadowGrey, kShadowGrey);
+  cairo_set_line_width(cr, 1.0);
+  for (const PanelRect& r : kPanelRects) {
+    // Half-pixel offsets put the one-pixel line on columns left..right-1 and rows top..bottom-1.
+    cairo_rectangle(cr, r.left + 0.5, r.top + 0.5, r.right - r.left - 1, r.bottom - r.top - 1);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+  return FALSE;
+}
+
+void UpdateLabelColor() {
+  const std::string css = "label { color: " + CssColor(appState.labelTextColor.load()) + "; }";
+  gtk_css_provider_load_from_data(gtkShell.labelCss, css.c_str(), -1, nullptr);
+}
+
+void TrackPanelHover(int x, int y) {
+  GdkWindow* window = gtkShell.window ? gtk_widget_get_window(gtkShell.window) : nullptr;
+  if (!window) return;
+  const int hit = appState.busy.load() == 0 && PanelAt(x, y) >= 0;
+  gdk_window_set_cursor(window, hit ? gtkShell.pointer : nullptr);
+}
+
+void ClickFolderPanel(int x, int y) {
+  const int index = PanelAt(x, y);
+  if (index >= 0) OpenFolderInExplorer(index);
+}
+
+void OpenFolderInExplorer(int index) {
+  const std::string folder = appState.*(kPanels[index].folder);
+  if (folder.empty() || !PathExists(folder)) {
+    RunMessageDialog(GTK_WINDOW(gtkShell.window),
+                     "Can not browse folder because it does not exist...", 0);
+    return;
+  }
+  gtk_window_iconify(GTK_WINDOW(gtkShell.window));
+  // The folder is its own argument: no shell ever sees it, whatever characters it holds.
+  gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(folder.c_str()), nullptr};
+  g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr);
+}
+
+void ChooseFolder(int index) {
+  const PanelInfo& panel = kPanels[index];
+  const std::string current = appState.*(panel.folder);
+  const std::string initial = !current.empty() && PathExists(current) ? current : GetExeFolder();
+
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      panel.chooserTitle, GTK_WINDOW(gtkShell.window), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+      "_Cancel", GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), initial.c_str());
+  std::string chosen;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    if (name) chosen = name;
+    g_free(name);
+  }
+  gtk_widget_destroy(dialog);
+  if (chosen.empty()) return;
+
+  EnsureTrailingSeparator(chosen);
+  if (index == 1 && !CheckWritableMedia(chosen)) return;
+  appState.view->SetText(panel.label, chosen);
+  gtk_widget_queue_draw(gtkShell.window);
+  appState.*(panel.folder) = chosen;
+}
