@@ -24,7 +24,10 @@ int CheckFolderConfigured(int selector) {
 int CheckFoldersOverlap() {
   const std::string& source = appState.sourceFolder;
   const std::string pattern = source.empty() ? source : source.substr(0, source.size() - 1);
-  const int position = FindText(appState.targetFolder, pattern);
+  int position = FindText(appState.targetFolder, pattern);
+  // The root folder alone leaves nothing to search for, yet it holds every target: copying it
+  // into one of its own folders would never end.
+  if (source.size() == 1 && source[0] == kSeparator && !appState.targetFolder.empty()) position = 1;
   if (position != 0) {
     ShowConfigurationMessage("Source and target folders share a common path...",
                              "Please reconfigure application");

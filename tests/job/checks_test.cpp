@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "engine/paths.h"
+#include "job/app_state.h"
+#include "job/checks.h"
+#include "job/fake_view.h"
+#include "job/temp_folder.h"
+
+namespace {
+
+const char kOverlapMessage[] =
+    "Source and target folders share a common path...\r\n\r\nPlease reconfigure application";
+
+class ChecksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    appState.view = &view;
+    appState.sourceFolder.clear();
+    appState.targetFolder.clear();
+  }
+  void TearDown() override { appState.view = nullptr; }
+  FakeView view;
+};
+
+struct OverlapCase {
+  const char* source;
+  const char* target;
+  int position;
+};
+
+// Texts only: the check compares text, so drive-letter paths serve on every platform.
+const OverlapCase kOverlapCases[] = {
+    {"C:\\Data\\", "c:\\data\\backup\\", 1},  // case does not count
+    {"C:\\data\\", "C:\\data2\\", 1},         // a sibling sharing the source's name as prefix
+    {"C:\\data\\", "C:\\data\\old\\", 1},
+    {"C:\\data\\", "C:\\data\\", 1},  // equal folders
+    {"C:\\data\\", "D:\\data\\", 0},
+    {"C:\\data\\sub\\", "C:\\data\\", 0},  // a source below the target passes
+    {"", "C:\\data\\", 0},                 // an empty source never overlaps
+    {"", "", 0},
+    {"C:\\data", "C:\\dat\\", 1},  // the last character goes, whatever it is
+    {"C:\\data\\", "", 0},
+    {"/data/", "/mnt/data/x/", 5},  // found later in the target: its position
+    {"/Home/Ann/", "/home/ann/backup/", 1},
+    {"/home/ann/", "/home/anna/", 1},
+    {"/home/ann/docs/", "/home/ann/", 0},
+};
+
+TEST_F(ChecksTest, OverlapTable) {
+  for (const OverlapCase& c : kOverlapCases) {
+    appState.sourceFolder = c.source;
+    appState.targetFolder = c.target;
+    view.messages.clear();
+    EXPECT_EQ(CheckFoldersOverlap(), c.position)
+        << "source [" << c.source << "] target [" << c.target << "]";
+    const std::vector<std::string> expected =
+        c.position ? std::vector<std::string>{kOverlapMessage} : std::vector<std::string>{};
+    EXPECT_EQ(view.messages, expected) << "source [" << c.source << "] target [" << c.target << "]";
+  }
+}
+
+TEST_F(ChecksTest, RootSourceHoldsEveryTarget) {
+  appState.sourceFolder = std::string(1, kSeparator);
+  appState.targetFolder = std::string(1, kSeparator) + "backup" + kSeparator;
+  EXPECT_EQ(CheckFoldersOverlap(), 1);
+  EXPECT_EQ(view.messages.size(), 1u);
+}
+
+struct FindCase {
+  const char* text;
+  const char* pattern;
+  int position;
+};
+
+const FindCase kFindCases[] = {
+    {"abc", "", 0},       {"", "a", 0},       {"abc", "abcd", 0}, {"xxABCxx", "abc", 3},
+    {"aab", "ab", 2},     {"ABAB", "bab", 2}, {"a-b", "A_B", 0},  {"Q1!", "q1!", 1},
+    {"abcabc", "cab", 3}, {"ab", "b", 2},
+};
+
+TEST_F(ChecksTest, FindTextTable) {
+  for (const FindCase& c : kFindCases) {
+    EXPECT_EQ(FindText(c.text, c.pattern), c.position)
+        << "text [" << c.text << "] pattern [" << c.pattern << "]";
+  }
+}
+
+TEST_F(ChecksTest, LowerCaseTableMapsLettersAndKeepsDigitsAndPunctuation) {
+  const unsigned char* table = LowerCaseTable();
+  for (int c = 'A'; c <= 'Z'; ++c) EXPECT_EQ(table[c], c + 32) << "character " << c;
+  for (int c = 0; c < 128; ++c) {
+    if (c < 'A' || c > 'Z') {
+      EXPECT_EQ(table[c], c) << "character " << c;
+    }
+  }
+  EXPECT_EQ(LowerCaseTable(), table);
+}
+
+TEST_F(ChecksTest, FolderCheckShowsItsMessageOnlyWhenTheFolderIsMissing) {
+  TempFolder temp;
+  struct Case {
+    int selector;
+    std::string source;
+    std::string target;
+    int result;
+    const char* message;
+  } cases[] = {
+      {0, temp.Path(), "", 1, nullptr},
+      {1, "", temp.Path(), 1, nullptr},
+      {0, "", temp.Path(), 0,
+       "Source folder does not exist...\r\n\r\nPlease configure application first"},
+      {1, temp.Path(), temp.Join("missing/"), 0,
+       "Target folder does not exist...\r\n\r\nPlease configure application first"},
+      {0, temp.Join("missing/"), temp.Path(), 0,
+       "Source folder does not exist...\r\n\r\nPlease configure application first"},
+  };
+  for (const Case& c : cases) {
+    appState.sourceFolder = c.source;
+    appState.targetFolder = c.target;
+    view.messages.clear();
+    EXPECT_EQ(CheckFolderConfigured(c.selector), c.result)
+        << "selector " << c.selector << " source [" << c.source << "] target [" << c.target << "]";
+    const std::vector<std::string> expected =
+        c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{};
+    EXPECT_EQ(view.messages, expected) << "selector " << c.selector;
+  }
+}
+
+TEST_F(ChecksTest, WritableMediaPassesAnOrdinaryFolder) {
+  TempFolder temp;
+  EXPECT_EQ(CheckWritableMedia(temp.Path()), 1);
+  EXPECT_EQ(CheckWritableMedia(temp.Join("missing/")), 1);
+  EXPECT_TRUE(view.messages.empty());
+}
+
+}  // namespace
