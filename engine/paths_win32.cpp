@@ -1,3 +1,43 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <cstring>
+
 #include "engine/paths.h"
 
 const char kSeparator = '\\';
+
+int PathExists(const std::string& path) {
+  if (path.find_first_of("*?") != std::string::npos) {
+    WIN32_FIND_DATAA data;
+    const HANDLE search = FindFirstFileA(path.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    FindClose(search);
+    return 1;
+  }
+  return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ? 0 : 1;
+}
+
+int CreateFolder(const std::string& path) {
+  return CreateDirectoryA(path.c_str(), nullptr) ? 0 : -1;
+}
+
+void ShellDelete(const std::string& path) {
+  char buffer[2048] = {};
+  std::strncpy(buffer, path.c_str(), sizeof buffer - 1);
+  // The stated size is 255, not the buffer's: a longer full form leaves the path as given.
+  const DWORD count = GetFullPathNameA(path.c_str(), 255, buffer, nullptr);
+  // The name list: the first `count` characters, then the two NULs that end the list.
+  char list[2048 + 2] = {};
+  const size_t length = std::strlen(buffer);
+  const size_t used = count == 0 ? 0 : (count < length ? count : length);
+  std::memcpy(list, buffer, used);
+  SHFILEOPSTRUCTA operation = {};
+  operation.hwnd = nullptr;
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = list;
+  operation.pTo = nullptr;
+  operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
+  SHFileOperationA(&operation);
+}

@@ -1,0 +1,125 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/delete_tree_posix.h"
+
+namespace {
+
+// One folder on the way down: its identity, so the way back up through ".." can be checked,
+// and the subfolders still to delete.
+struct DeleteLevel {
+  std::string name;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::vector<std::string> subfolders;
+};
+
+const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Deletes the files and links of the open folder and collects its subfolders on the same device.
+void EmptyFiles(int fd, DeleteLevel& level) {
+  thread_local std::vector<char> buffer(64 * 1024);
+  if (lseek(fd, 0, SEEK_SET) != 0) return;
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+    if (got <= 0) return;
+    for (ssize_t at = 0; at < got;) {
+      const struct dirent64* d = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+      at += d->d_reclen;
+      const char* name = d->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      int isFolder = d->d_type == DT_DIR;
+      if (d->d_type == DT_UNKNOWN) {
+        struct stat st;
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        isFolder = S_ISDIR(st.st_mode);
+      }
+      if (isFolder) {
+        level.subfolders.emplace_back(name);
+      } else {
+        unlinkat(fd, name, 0);
+      }
+    }
+  }
+}
+
+int Identify(int fd, dev_t& dev, ino_t& ino) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return 0;
+  dev = st.st_dev;
+  ino = st.st_ino;
+  return 1;
+}
+
+}  // namespace
+
+void DeleteTreeAt(int folderFd, const char* name) {
+  struct stat st;
+  if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    unlinkat(folderFd, name, 0);
+    return;
+  }
+  const dev_t device = st.st_dev;
+  int fd = openat(folderFd, name, kFolderFlags);
+  if (fd < 0) {
+    unlinkat(folderFd, name, AT_REMOVEDIR);
+    return;
+  }
+  // Only the folder being emptied is held open; the way back is "..", checked each time.
+  std::vector<DeleteLevel> levels(1);
+  levels[0].name = name;
+  if (!Identify(fd, levels[0].dev, levels[0].ino) || levels[0].ino != st.st_ino ||
+      levels[0].dev != st.st_dev) {
+    close(fd);
+    return;
+  }
+  EmptyFiles(fd, levels[0]);
+  while (fd >= 0) {
+    DeleteLevel& level = levels.back();
+    if (!level.subfolders.empty()) {
+      std::string sub = std::move(level.subfolders.back());
+      level.subfolders.pop_back();
+      const int subFd = openat(fd, sub.c_str(), kFolderFlags);
+      DeleteLevel next;
+      if (subFd < 0 || !Identify(subFd, next.dev, next.ino) || next.dev != device) {
+        // Unreadable, or another file system mounted here: an empty one goes, the rest stays.
+        if (subFd >= 0) close(subFd);
+        unlinkat(fd, sub.c_str(), AT_REMOVEDIR);
+        continue;
+      }
+      next.name = std::move(sub);
+      close(fd);
+      fd = subFd;
+      EmptyFiles(fd, next);
+      levels.push_back(std::move(next));
+      continue;
+    }
+    // This folder holds nothing more that can go: remove it from its parent.
+    const std::string done = level.name;
+    levels.pop_back();
+    if (levels.empty()) {
+      close(fd);
+      unlinkat(folderFd, done.c_str(), AT_REMOVEDIR);
+      return;
+    }
+    const int parentFd = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    if (parentFd < 0 || !Identify(parentFd, dev, ino) || dev != levels.back().dev ||
+        ino != levels.back().ino) {
+      // The tree was moved meanwhile: stop rather than delete anywhere else.
+      if (parentFd >= 0) close(parentFd);
+      return;
+    }
+    fd = parentFd;
+    unlinkat(fd, done.c_str(), AT_REMOVEDIR);
+  }
+}

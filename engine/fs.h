@@ -1,0 +1,78 @@
+#pragma once
+// The file-system operations the walks are built on, one implementation per platform.
+// A folder is opened once and its entries are then addressed by name relative to it, so the
+// walks build no long paths in their hot loops and, where the platform allows, go deeper than
+// its path length limit. Nothing here reports to the user; every failure is a result.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An open folder. Opened by FsOpenRoot or FsOpenChild, released by FsClose (children first).
+struct FsFolder;
+
+enum FsKind {
+  kFsFile = 0,
+  kFsFolder = 1,  // a real folder, never a link to one
+  kFsLink = 2,    // a symbolic link, judged and copied as itself
+  kFsOther = 3,   // device, pipe, socket: never opened, never copied
+};
+
+// Answers of a query that must tell "not there" from "could not tell".
+enum FsAnswer {
+  kFsFailed = -1,  // the query failed (access refused, I/O error, ...): decide nothing from it
+  kFsAbsent = 0,   // there is really no such entry
+  kFsFound = 1,
+};
+
+struct FsEntry {
+  std::string name;
+  int kind = kFsFile;
+  // Last-write time in the platform's ticks (100 ns on Windows, 1 ns elsewhere).
+  int64_t time = 0;
+};
+
+// Opens a folder by its path text; null when it is no folder or can't be opened.
+FsFolder* FsOpenRoot(const std::string& path);
+
+// Opens the subfolder `name` of `parent` into *child. kFsAbsent when there is no entry of that
+// name or it is not a real folder (nothing can exist below it), kFsFailed when it can't be opened.
+int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child);
+
+// Releases a folder opened above; a null folder is ignored.
+void FsClose(FsFolder* folder);
+
+// Reads the whole listing of the folder, "." and ".." included where the platform lists them, in
+// the order delivered. `trimmed` selects the listing pattern made from TrimBlanks of the folder
+// text. With `fileTimes` the times of all entries but folders are filled. 0, or -1 when the
+// folder can't be listed (entries then holds what was read before the failure).
+int FsList(FsFolder* folder, int trimmed, int fileTimes, std::vector<FsEntry>& entries);
+
+// 1 when the trimmed and the untrimmed listing pattern of this folder differ.
+int FsTrimChangesListing(FsFolder* folder);
+
+// Looks up one entry by name (kind and time filled when found).
+int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry);
+
+// Creates one folder level: 0, or -1 when the name is taken or creation fails.
+int FsCreateFolder(FsFolder* parent, const std::string& name);
+
+// Copies a file or link of `source` (as listed) to the same name in `target`, keeping its
+// last-write time. The old target entry is replaced only by a complete copy; a failure or a stop
+// leaves it as it was and leaves no temporary behind. 0, or -1.
+int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target);
+
+// Deletes the entry `name` of the folder, a folder with everything inside; never follows a link.
+void FsDelete(FsFolder* folder, const std::string& name);
+
+// 1 when the folder is still reachable where it was opened from, so an absence read in it means
+// the entry is really gone, not that the folder (or its disk) went away.
+int FsStillThere(FsFolder* folder);
+
+// Deletes what interrupted copies left in the folder (names that IsTempName accepts).
+void FsRemoveLeftovers(FsFolder* folder);
+
+// 1 for the names the copy gives its temporaries: never data, removed where the walks meet them.
+int IsTempName(const std::string& name);
+
+// Makes a fresh temporary name.
+std::string MakeTempName();

@@ -1,0 +1,157 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/fs.h"
+#include "engine/fs_folder_posix.h"
+#include "engine/stop.h"
+
+// Between two looks at the stop flag: small enough to stop within a fraction of a second.
+static const size_t kChunk = 8u << 20;
+static const size_t kBufferSize = 1u << 20;
+
+// Creates a named temporary in the folder, exclusively; its name goes to `name`.
+static int CreateNamedTemp(int folderFd, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = MakeTempName();
+    const int fd = openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Copies all of `from` into `to`; 0, or -1 on an error or a stop.
+static int CopyData(int from, int to) {
+  int kernelCopy = 1;
+  off_t copied = 0;
+  for (;;) {
+    if (StopRequested()) return -1;
+    if (kernelCopy) {
+      const ssize_t got = copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
+      if (got == 0) return 0;
+      if (got > 0) {
+        copied += got;
+        continue;
+      }
+      // Not offered between these two files: plain reads and writes do the rest.
+      if (copied != 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS &&
+                          errno != EOPNOTSUPP && errno != EBADF)) {
+        return -1;
+      }
+      kernelCopy = 0;
+    }
+    thread_local std::vector<char> buffer(kBufferSize);
+    for (size_t sinceCheck = 0; sinceCheck < kChunk;) {
+      const ssize_t got = read(from, buffer.data(), buffer.size());
+      if (got == 0) return 0;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      for (ssize_t written = 0; written < got;) {
+        const ssize_t put = write(to, buffer.data() + written, static_cast<size_t>(got - written));
+        if (put < 0) {
+          if (errno == EINTR) continue;
+          return -1;
+        }
+        written += put;
+      }
+      sinceCheck += static_cast<size_t>(got);
+    }
+  }
+}
+
+// Gives the anonymous file a temporary name in the folder; 0, or -1.
+static int LinkTemp(int fileFd, int folderFd, std::string& name) {
+  char procPath[64];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fileFd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = MakeTempName();
+    if (linkat(AT_FDCWD, procPath, folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno == EEXIST) continue;
+    // Without /proc, the same link by descriptor (needs a capability some callers lack).
+    if (linkat(fileFd, "", folderFd, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+static int CopyRegular(int sourceFolderFd, const FsEntry& entry, int targetFolderFd) {
+  const int from =
+      openat(sourceFolderFd, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (from < 0) return -1;
+  struct stat st;
+  if (fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(from);
+    return -1;
+  }
+  // The data goes into a file without a name; it gets one only once it is complete.
+  std::string tempName;
+  int named = 0;
+  int to = openat(targetFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (to < 0) {
+    to = CreateNamedTemp(targetFolderFd, tempName);
+    named = 1;
+  }
+  int ok = to >= 0;
+  ok = ok && CopyData(from, to) == 0;
+  if (ok) fchmod(to, st.st_mode & 07777);  // a file system without modes still takes the file
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ok = ok && futimens(to, times) == 0;
+  ok = ok && (named || LinkTemp(to, targetFolderFd, tempName) == 0);
+  if (!ok && named && to >= 0) unlinkat(targetFolderFd, tempName.c_str(), 0);
+  if (to >= 0) close(to);
+  close(from);
+  if (!ok) return -1;
+  if (StopRequested() ||
+      renameat(targetFolderFd, tempName.c_str(), targetFolderFd, entry.name.c_str()) != 0) {
+    unlinkat(targetFolderFd, tempName.c_str(), 0);
+    return -1;
+  }
+  return 0;
+}
+
+static int CopyLink(int sourceFolderFd, const FsEntry& entry, int targetFolderFd) {
+  struct stat st;
+  if (fstatat(sourceFolderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISLNK(st.st_mode)) {
+    return -1;
+  }
+  std::vector<char> text(static_cast<size_t>(st.st_size) + 2);
+  const ssize_t length = readlinkat(sourceFolderFd, entry.name.c_str(), text.data(), text.size());
+  // A link that grew since its lstat is read again on the next run.
+  if (length < 0 || static_cast<size_t>(length) >= text.size()) return -1;
+  text[static_cast<size_t>(length)] = '\0';
+  std::string tempName;
+  int made = 0;
+  for (int attempt = 0; attempt < 100 && !made; ++attempt) {
+    tempName = MakeTempName();
+    if (symlinkat(text.data(), targetFolderFd, tempName.c_str()) == 0) {
+      made = 1;
+    } else if (errno != EEXIST) {
+      return -1;
+    }
+  }
+  if (!made) return -1;
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (utimensat(targetFolderFd, tempName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 ||
+      renameat(targetFolderFd, tempName.c_str(), targetFolderFd, entry.name.c_str()) != 0) {
+    unlinkat(targetFolderFd, tempName.c_str(), 0);
+    return -1;
+  }
+  return 0;
+}
+
+int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
+  const int sourceFd = FolderFd(source);
+  const int targetFd = FolderFd(target);
+  if (sourceFd < 0 || targetFd < 0) return -1;
+  if (entry.kind == kFsFile) return CopyRegular(sourceFd, entry, targetFd);
+  if (entry.kind == kFsLink) return CopyLink(sourceFd, entry, targetFd);
+  return -1;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The POSIX side of an open folder: a descriptor that may be closed while the walk is deeper
+// down (to bound the number held open) and reopened, checked by device and inode, when needed.
+#include <sys/types.h>
+
+#include <string>
+
+struct FsFolder {
+  FsFolder* parent = nullptr;
+  FsFolder* root = nullptr;
+  std::string name;  // name in the parent; for a root, the path it was opened with
+  int fd = -1;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int failed = 0;  // could not be reopened as the same folder: every use fails
+};
+
+// The folder's descriptor, reopened if it was closed; -1 when that fails.
+int FolderFd(FsFolder* folder);
+
+// 1 when the errno of a failed lookup means the entry is really absent (not a failed query).
+int IsAbsenceError(int error);

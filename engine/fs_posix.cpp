@@ -1,0 +1,265 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "engine/delete_tree_posix.h"
+#include "engine/fs.h"
+#include "engine/fs_folder_posix.h"
+#include "engine/paths.h"
+
+// Descriptors a chain of open folders keeps; deeper walks close the ancestors beyond it.
+static const int kOpenPerChain = 24;
+static const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+int IsAbsenceError(int error) {
+  return error == ENOENT || error == ENOTDIR;
+}
+
+static int SameFolder(int fd, const FsFolder* folder) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return 0;
+  return S_ISDIR(st.st_mode) && st.st_dev == folder->dev && st.st_ino == folder->ino;
+}
+
+// Opens the folder again by walking down by name from its nearest open ancestor.
+static int ReopenFromAbove(FsFolder* folder) {
+  std::vector<FsFolder*> chain;
+  FsFolder* above = folder;
+  while (above != nullptr && above->fd < 0) {
+    chain.push_back(above);
+    above = above->parent;
+  }
+  int fd = -1;
+  if (above == nullptr) {
+    // Even the root was closed: its path text is the only way back.
+    FsFolder* root = chain.back();
+    chain.pop_back();
+    fd = open(root->name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || !SameFolder(fd, root)) {
+      if (fd >= 0) close(fd);
+      return -1;
+    }
+    if (chain.empty()) return fd;
+  } else {
+    fd = dup(above->fd);
+    if (fd < 0) return -1;
+  }
+  while (!chain.empty()) {
+    FsFolder* next = chain.back();
+    chain.pop_back();
+    const int nextFd = openat(fd, next->name.c_str(), kFolderFlags);
+    close(fd);
+    if (nextFd < 0 || !SameFolder(nextFd, next)) {
+      if (nextFd >= 0) close(nextFd);
+      return -1;
+    }
+    fd = nextFd;
+  }
+  return fd;
+}
+
+int FolderFd(FsFolder* folder) {
+  if (folder->fd >= 0) return folder->fd;
+  if (folder->failed) return -1;
+  folder->fd = ReopenFromAbove(folder);
+  if (folder->fd < 0) folder->failed = 1;
+  return folder->fd;
+}
+
+FsFolder* FsOpenRoot(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FsFolder* folder = new FsFolder;
+  folder->root = folder;
+  folder->name = path;
+  folder->fd = fd;
+  folder->dev = st.st_dev;
+  folder->ino = st.st_ino;
+  return folder;
+}
+
+int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
+  *child = nullptr;
+  const int parentFd = FolderFd(parent);
+  if (parentFd < 0) return kFsFailed;
+  const int fd = openat(parentFd, name.c_str(), kFolderFlags);
+  if (fd < 0) {
+    // ELOOP: the name is a link, and nothing is ever reached through a link.
+    return IsAbsenceError(errno) || errno == ELOOP ? kFsAbsent : kFsFailed;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return kFsFailed;
+  }
+  FsFolder* folder = new FsFolder;
+  folder->parent = parent;
+  folder->root = parent->root;
+  folder->name = name;
+  folder->fd = fd;
+  folder->dev = st.st_dev;
+  folder->ino = st.st_ino;
+  // Close the ancestor that falls out of the window of open descriptors (never the root).
+  FsFolder* ancestor = folder;
+  for (int i = 0; i < kOpenPerChain && ancestor != nullptr; ++i) ancestor = ancestor->parent;
+  if (ancestor != nullptr && ancestor->parent != nullptr && ancestor->fd >= 0) {
+    close(ancestor->fd);
+    ancestor->fd = -1;
+  }
+  *child = folder;
+  return kFsFound;
+}
+
+void FsClose(FsFolder* folder) {
+  if (folder == nullptr) return;
+  FsFolder* parent = folder->parent;
+  if (parent != nullptr && parent->fd < 0 && !parent->failed && folder->fd >= 0) {
+    // The walk goes back up to the parent next: ".." is one step, checked to be the same folder.
+    const int fd = openat(folder->fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && SameFolder(fd, parent)) {
+      parent->fd = fd;
+    } else if (fd >= 0) {
+      close(fd);
+    }
+  }
+  if (folder->fd >= 0) close(folder->fd);
+  delete folder;
+}
+
+static int KindOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return kFsFolder;
+  if (S_ISREG(mode)) return kFsFile;
+  if (S_ISLNK(mode)) return kFsLink;
+  return kFsOther;
+}
+
+static int64_t TimeOf(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+static int KindOfDirent(unsigned char type) {
+  switch (type) {
+    case DT_DIR:
+      return kFsFolder;
+    case DT_REG:
+      return kFsFile;
+    case DT_LNK:
+      return kFsLink;
+    case DT_UNKNOWN:
+      return -1;
+    default:
+      return kFsOther;
+  }
+}
+
+// Reads the listing of an open folder with getdents64 into a reused buffer: no DIR allocation
+// and no second descriptor per folder.
+static int ReadListing(int fd, int fileTimes, std::vector<FsEntry>& entries) {
+  thread_local std::vector<char> buffer(64 * 1024);
+  if (lseek(fd, 0, SEEK_SET) != 0) return -1;
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+    if (got == 0) return 0;
+    if (got < 0) return -1;
+    for (ssize_t at = 0; at < got;) {
+      const struct dirent64* d = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+      at += d->d_reclen;
+      entries.emplace_back();
+      FsEntry& entry = entries.back();
+      entry.name = d->d_name;
+      entry.kind = KindOfDirent(d->d_type);
+      entry.time = 0;
+      if (entry.kind == -1 || (fileTimes && entry.kind != kFsFolder)) {
+        struct stat st;
+        if (fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          // Gone since the listing was read, or unreadable: judge nothing by it.
+          entries.pop_back();
+          continue;
+        }
+        entry.kind = KindOfMode(st.st_mode);
+        entry.time = TimeOf(st);
+      }
+    }
+  }
+}
+
+int FsList(FsFolder* folder, int trimmed, int fileTimes, std::vector<FsEntry>& entries) {
+  entries.clear();
+  const int fd = FolderFd(folder);
+  if (fd < 0) return -1;
+  if (trimmed && FsTrimChangesListing(folder)) {
+    const int trimmedFd =
+        open(TrimBlanks(folder->name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (trimmedFd < 0) return -1;
+    const int result = ReadListing(trimmedFd, fileTimes, entries);
+    close(trimmedFd);
+    return result;
+  }
+  return ReadListing(fd, fileTimes, entries);
+}
+
+int FsTrimChangesListing(FsFolder* folder) {
+  // Below the root every folder text ends in the separator, so only the root's text can change.
+  return folder->parent == nullptr && TrimBlanks(folder->name) != folder->name;
+}
+
+int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
+  const int fd = FolderFd(folder);
+  if (fd < 0) return kFsFailed;
+  struct stat st;
+  if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return IsAbsenceError(errno) ? kFsAbsent : kFsFailed;
+  }
+  entry.name = name;
+  entry.kind = KindOfMode(st.st_mode);
+  entry.time = TimeOf(st);
+  return kFsFound;
+}
+
+int FsCreateFolder(FsFolder* parent, const std::string& name) {
+  const int fd = FolderFd(parent);
+  if (fd < 0) return -1;
+  return mkdirat(fd, name.c_str(), 0777) == 0 ? 0 : -1;
+}
+
+void FsDelete(FsFolder* folder, const std::string& name) {
+  const int fd = FolderFd(folder);
+  if (fd < 0) return;
+  DeleteTreeAt(fd, name.c_str());
+}
+
+int FsStillThere(FsFolder* folder) {
+  const int fd = FolderFd(folder);
+  if (fd < 0) return 0;
+  struct stat st;
+  // A removed folder keeps working through its descriptor but has no links left.
+  if (fstat(fd, &st) != 0 || st.st_nlink == 0 || !SameFolder(fd, folder)) return 0;
+  if (folder->parent != nullptr && folder->parent->fd >= 0) {
+    if (fstatat(folder->parent->fd, folder->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    if (st.st_dev != folder->dev || st.st_ino != folder->ino) return 0;
+  }
+  // An unmounted or replaced source makes its path lead somewhere else.
+  const FsFolder* root = folder->root;
+  if (stat(root->name.c_str(), &st) != 0) return 0;
+  return st.st_dev == root->dev && st.st_ino == root->ino;
+}
+
+void FsRemoveLeftovers(FsFolder* folder) {
+  const int fd = FolderFd(folder);
+  if (fd < 0) return;
+  std::vector<FsEntry> entries;
+  if (ReadListing(fd, 0, entries) != 0) return;
+  for (const FsEntry& entry : entries) {
+    if (!IsTempName(entry.name)) continue;
+    if (entry.kind == kFsFile || entry.kind == kFsLink) unlinkat(fd, entry.name.c_str(), 0);
+  }
+}

@@ -1,0 +1,115 @@
+#include "engine/prune.h"
+
+#include <vector>
+
+#include "engine/fs.h"
+#include "engine/paths.h"
+#include "engine/stop.h"
+
+namespace {
+
+// One target folder of the walk and what the source has at its place: an open folder
+// (sourceState kFsFound), a file or link, so nothing can exist below it (kFsAbsent).
+struct PruneLevel {
+  FsFolder* target = nullptr;
+  FsFolder* source = nullptr;
+  int sourceState = kFsFound;
+  FsFolder* sourceParent = nullptr;  // holds the source entry of this level's name
+  std::string name;
+  std::vector<FsEntry> entries;
+  size_t next = 0;
+};
+
+int IsDotName(const std::string& name) {
+  return name == "." || name == "..";
+}
+
+// What the source has at the place of a target entry of this level.
+int SourceAnswer(const PruneLevel& level, const std::string& name) {
+  if (level.sourceState != kFsFound) return level.sourceState;
+  FsEntry found;
+  return FsLookup(level.source, name, found);
+}
+
+// Confirms, right before a delete, that an absence read at this level is real: the source folder
+// is still where it was (a vanished or unplugged source must never empty the backup).
+int AbsenceConfirmed(const PruneLevel& level) {
+  if (level.sourceState == kFsFound) return FsStillThere(level.source);
+  if (!FsStillThere(level.sourceParent)) return 0;
+  FsEntry entry;
+  const int answer = FsLookup(level.sourceParent, level.name, entry);
+  return answer == kFsAbsent || (answer == kFsFound && entry.kind != kFsFolder);
+}
+
+}  // namespace
+
+void PruneTarget(const std::string& target, std::string& source) {
+  std::string t = target;
+  EnsureTrailingSeparator(t);
+  EnsureTrailingSeparator(source);
+  FsFolder* targetRoot = FsOpenRoot(t);
+  if (targetRoot == nullptr) return;
+  // A source that can't be opened at all says nothing about what it lacks.
+  FsFolder* sourceRoot = FsOpenRoot(source);
+  if (sourceRoot == nullptr) {
+    FsClose(targetRoot);
+    return;
+  }
+  std::vector<PruneLevel> levels(1);
+  levels[0].target = targetRoot;
+  levels[0].source = sourceRoot;
+  FsList(targetRoot, 1, 0, levels[0].entries);
+  size_t depth = 0;
+  for (;;) {
+    if (StopRequested()) break;
+    PruneLevel& level = levels[depth];
+    if (level.next == level.entries.size()) {
+      if (depth == 0) break;
+      FsClose(level.target);
+      FsClose(level.source);
+      level.target = level.source = nullptr;
+      --depth;
+      continue;
+    }
+    const FsEntry& entry = level.entries[level.next++];
+    if (IsDotName(entry.name)) continue;
+    if (entry.kind != kFsFolder && IsTempName(entry.name)) {
+      FsDelete(level.target, entry.name);  // left by an interrupted copy
+      continue;
+    }
+    const int answer = SourceAnswer(level, entry.name);
+    if (answer == kFsFailed) continue;  // unknown: neither deleted nor looked into
+    if (answer == kFsAbsent) {
+      if (AbsenceConfirmed(level)) FsDelete(level.target, entry.name);
+      continue;
+    }
+    if (entry.kind != kFsFolder) continue;
+    // Both sides have the name: walk the target folder against whatever the source has there.
+    FsFolder* targetFolder = nullptr;
+    if (FsOpenChild(level.target, entry.name, &targetFolder) != kFsFound) continue;
+    FsFolder* sourceFolder = nullptr;
+    const int sourceState = FsOpenChild(level.source, entry.name, &sourceFolder);
+    if (sourceState == kFsFailed) {
+      FsClose(targetFolder);
+      continue;
+    }
+    const std::string name = entry.name;
+    FsFolder* sourceParent = level.source;
+    if (depth + 1 == levels.size()) levels.emplace_back();
+    PruneLevel& child = levels[depth + 1];
+    child.target = targetFolder;
+    child.source = sourceFolder;
+    child.sourceState = sourceState;
+    child.sourceParent = sourceParent;
+    child.name = name;
+    child.next = 0;
+    FsList(targetFolder, 1, 0, child.entries);
+    ++depth;
+  }
+  for (; depth > 0; --depth) {
+    FsClose(levels[depth].target);
+    FsClose(levels[depth].source);
+  }
+  FsClose(sourceRoot);
+  FsClose(targetRoot);
+}
