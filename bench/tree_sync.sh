@@ -81,10 +81,22 @@ median() {
     if (NR == 0) exit; printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# The tools of each case, by the name used in the table.
-run_plivex() { timed "$1|plivex" "$engine" "$2" "$3" ${4:+--synchronize}; }
-run_rsync() { timed "$1|rsync" rsync -rlt --update ${4:+--delete} "$2/" "$3/"; }
-run_floor() { timed "$1|floor" "$floor" "$2" "$3" ${4:+--prune}; }
+# The tools of each case, by the name used in the table; targets come from bench_tree's locals.
+run_plivex() { timed "$1|plivex" "$engine" "$2" "$tp" ${3:+--synchronize}; }
+run_rsync() { timed "$1|rsync" rsync -rlt --update ${3:+--delete} "$2/" "$tr/"; }
+run_floor() { timed "$1|floor" "$floor" "$2" "$tp" ${3:+--prune}; }
+run_cp() { timed "$1|cp" cp -a "$2/." "$tc/"; }
+
+# One run of each tool; the order turns with the run so no tool always goes first.
+run_tools() {
+  local run=$1 case=$2 src=$3 sync=$4 count i
+  shift 4
+  count=$#
+  local tools=("$@")
+  for ((i = 0; i < count; i++)); do
+    "run_${tools[(i + run) % count]}" "$case" "$src" $sync
+  done
+}
 
 # Every 100th file of the source (at least one), as paths relative to it.
 pick_one_percent() {
@@ -115,12 +127,16 @@ bench_tree() {
 
   case="$tree|initial copy"
   cases+=("$case")
-  for ((run = 1; run <= runs; run++)); do
+  # Run 0 is a warm-up: fresh page-cache pages cost more the first time they are written.
+  for ((run = 0; run <= runs; run++)); do
     rm -rf "$tp" "$tr" "$tc" && mkdir -p "$tp" "$tr" "$tc"
     "$floor" "$src" "$tp" >/dev/null  # source in the page cache
-    run_plivex "$case" "$src" "$tp"
-    run_rsync "$case" "$src" "$tr"
-    timed "$case|cp" cp -a "$src/." "$tc/"
+    if [ $run = 0 ]; then
+      "$engine" "$src" "$tp" && rsync -rlt "$src/" "$tr/" && cp -a "$src/." "$tc/"
+      rm -rf "$tp" "$tr" "$tc" && mkdir -p "$tp" "$tr" "$tc"
+      continue
+    fi
+    run_tools $run "$case" "$src" "" plivex rsync cp
   done
   check_copy "plivex, initial copy" "$src" "$tp"
   check_copy "rsync, initial copy" "$src" "$tr"
@@ -130,9 +146,7 @@ bench_tree() {
     case="$tree|no-change rescan${sync:+ +sync}"
     cases+=("$case")
     for ((run = 1; run <= runs; run++)); do
-      run_floor "$case" "$src" "$tp" $sync
-      run_plivex "$case" "$src" "$tp" $sync
-      run_rsync "$case" "$src" "$tr" $sync
+      run_tools $run "$case" "$src" "$sync" floor plivex rsync
     done
   done
 
@@ -143,9 +157,7 @@ bench_tree() {
     for ((run = 1; run <= runs; run++)); do
       touch_clock=$((touch_clock + 1000))
       (cd "$src" && touch -m -d "@$touch_clock" -- "${picked[@]}")
-      run_floor "$case" "$src" "$tp" $sync
-      run_plivex "$case" "$src" "$tp" $sync
-      run_rsync "$case" "$src" "$tr" $sync
+      run_tools $run "$case" "$src" "$sync" floor plivex rsync
     done
   done
 
@@ -156,9 +168,7 @@ bench_tree() {
   (cd "$src" && cp -p --parents -- "${picked[@]}" "$stash/" && rm -f -- "${picked[@]}")
   for ((run = 1; run <= runs; run++)); do
     (cd "$stash" && cp -p --parents -- "${picked[@]}" "$tp/" && cp -p --parents -- "${picked[@]}" "$tr/")
-    run_floor "$case" "$src" "$tp" 1
-    run_plivex "$case" "$src" "$tp" 1
-    run_rsync "$case" "$src" "$tr" 1
+    run_tools $run "$case" "$src" 1 floor plivex rsync
   done
   check_copy "plivex, after deleting" "$src" "$tp"
   check_copy "rsync, after deleting" "$src" "$tr"
