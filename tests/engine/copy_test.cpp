@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "engine/walk_fixture.h"
+
+namespace {
+
+using Tree = std::vector<std::string>;
+
+TEST(TreeCopy, CopiesOnlyWhenTheTargetLacksTheFileOrIsStrictlyOlder) {
+  struct Case {
+    const char* name;
+    int64_t sourceTime;
+    int64_t targetTime;  // 0: the target lacks the file
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"missing", kBaseTime, 0, "new"},
+      {"equal", kBaseTime, kBaseTime, "old"},
+      {"earlier", kBaseTime - kTick, kBaseTime, "old"},
+      {"later-by-one-tick", kBaseTime + kTick, kBaseTime, "new"},
+      {"later-by-much", kBaseTime + 86400000 * kTick, kBaseTime, "new"},
+  };
+  WalkFixture f;
+  for (const Case& c : cases) {
+    // Same size on both sides: only the time may decide.
+    WriteFile(f.S(c.name), "new", c.sourceTime);
+    if (c.targetTime != 0) WriteFile(f.T(c.name), "old", c.targetTime);
+  }
+  f.Run(0);
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadFile(f.T(c.name)), c.expected) << " in [" << c.name << ']';
+    if (std::string(c.expected) == "new") {
+      EXPECT_EQ(WriteTime(f.T(c.name)), c.sourceTime) << " in [" << c.name << ']';
+    }
+  }
+}
+
+TEST(TreeCopy, CreatesMissingFoldersAtEveryDepthAndFillsThem) {
+  WalkFixture f;
+  MakeFolder(f.S("a"));
+  MakeFolder(f.S("a/b"));
+  MakeFolder(f.S("a/b/c"));
+  MakeFolder(f.S("a/empty"));
+  MakeFolder(f.S("d"));
+  WriteFile(f.S("top.txt"), "0");
+  WriteFile(f.S("a/1.txt"), "1");
+  WriteFile(f.S("a/b/c/3.txt"), "3");
+  WriteFile(f.S("d/4.txt"), "4");
+  MakeFolder(f.T("d"));
+  WriteFile(f.T("d/extra.txt"), "kept");
+
+  f.Run(0);
+
+  EXPECT_EQ(Snapshot(f.target),
+            (Tree{"a/", "a/1.txt=1", "a/b/", "a/b/c/", "a/b/c/3.txt=3", "a/empty/", "d/",
+                  "d/4.txt=4", "d/extra.txt=kept", "top.txt=0"}));
+  // A second run over an unchanged tree rewrites nothing: a changed target file stays changed.
+  WriteFile(f.T("a/b/c/3.txt"), "target edit", kBaseTime);
+  f.Run(0);
+  EXPECT_EQ(ReadFile(f.T("a/b/c/3.txt")), "target edit");
+}
+
+TEST(TreeCopy, HiddenAndReadOnlyFilesAreCopiedLikeOthers) {
+  WalkFixture f;
+  MakeFolder(f.S("sub"));
+  WriteFile(f.S(".hidden"), "h");
+  WriteFile(f.S("sub/.hidden"), "s");
+  MakeHiddenReadOnly(f.S(".hidden"));
+  MakeHiddenReadOnly(f.S("sub/.hidden"));
+  f.Run(0);
+  EXPECT_EQ(ReadFile(f.T(".hidden")), "h");
+  EXPECT_EQ(ReadFile(f.T("sub/.hidden")), "s");
+  EXPECT_EQ(WriteTime(f.T("sub/.hidden")), kBaseTime);
+}
+
+TEST(TreeCopy, KindMismatchesChangeNothingAndStopNothing) {
+  WalkFixture f;
+  // A source file where the target has a folder, later than the folder: the copy fails.
+  WriteFile(f.S("name"), "file", kBaseTime + 1000 * kTick);
+  MakeFolder(f.T("name"));
+  WriteFile(f.T("name/inside.txt"), "i");
+  SetWriteTime(f.T("name"), kBaseTime);
+  // A source folder where the target has a file: nothing below it reaches the target.
+  MakeFolder(f.S("folder"));
+  MakeFolder(f.S("folder/deeper"));
+  WriteFile(f.S("folder/a.txt"), "a");
+  WriteFile(f.T("folder"), "file in the way");
+  // Entries after them are still handled.
+  WriteFile(f.S("z.txt"), "z");
+  MakeFolder(f.S("zz"));
+  WriteFile(f.S("zz/b.txt"), "b");
+
+  f.Run(0);
+
+  EXPECT_EQ(Snapshot(f.target), (Tree{"folder=file in the way", "name/", "name/inside.txt=i",
+                                      "z.txt=z", "zz/", "zz/b.txt=b"}));
+}
+
+TEST(TreeCopy, TargetTextGainsTheSeparatorInPlaceAndSourceTextIsKept) {
+  WalkFixture f;
+  WriteFile(f.S("a.txt"), "a");
+  std::string source = f.source;
+  std::string target = f.target;
+  CopyChangedFiles(source, target);
+  EXPECT_EQ(target, f.target) << "CopyChangedFiles changes neither text";
+  CopyTree(source, target);
+  EXPECT_EQ(source, f.source);
+  EXPECT_EQ(target, f.target + kSeparator);
+  CopyTree(source, target);
+  EXPECT_EQ(target, f.target + kSeparator) << "only one separator is ever added";
+  EXPECT_EQ(ReadFile(f.T("a.txt")), "a");
+}
+
+TEST(TreeCopy, CopyChangedFilesTakesNoSubfolders) {
+  WalkFixture f;
+  MakeFolder(f.S("sub"));
+  WriteFile(f.S("sub/a.txt"), "a");
+  WriteFile(f.S("b.txt"), "b");
+  CopyChangedFiles(f.source + kSeparator, f.target);
+  EXPECT_EQ(Snapshot(f.target), (Tree{"b.txt=b"}));
+}
+
+TEST(TreeCopy, MissingSourceOrTargetDoesNothing) {
+  WalkFixture f;
+  WriteFile(f.S("a.txt"), "a");
+  std::string missing = f.box.Path("missing");
+  std::string target = f.target;
+  CopyChangedFiles(missing, target);
+  CopyTree(missing, target);
+  CopyChangedFiles(f.source, missing);
+  CopyTree(f.source, missing);
+  EXPECT_EQ(Snapshot(f.target), Tree{});
+  EXPECT_EQ(PathExists(missing), 0);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// A private temporary folder per test, removed with everything inside by the destructor, and the
+// few file helpers the engine tests build their trees with. Paths are the engine's path texts.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Ticks of the platform's last-write time: 100 ns on Windows, 1 ns elsewhere.
+extern const int64_t kTick;
+// 2020-09-13 12:26:40 UTC in those ticks: a time no test run will ever give a file by itself.
+extern const int64_t kBaseTime;
+
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  // The sandbox's folder, without a trailing separator.
+  const std::string& Root() const { return root_; }
+  // Root joined with a relative path written with '/', turned into the platform's separators.
+  std::string Path(const std::string& relative) const;
+
+ private:
+  std::string root_;
+};
+
+void MakeFolder(const std::string& path);
+// Writes the file and gives it the last-write time.
+void WriteFile(const std::string& path, const std::string& content, int64_t time = kBaseTime);
+std::string ReadFile(const std::string& path);
+int64_t WriteTime(const std::string& path);
+void SetWriteTime(const std::string& path, int64_t time);
+// Hidden and read-only as the platform knows them (the name is the caller's: ".x" hides on Linux).
+void MakeHiddenReadOnly(const std::string& path);
+// Removes a tree whatever its depth and permissions.
+void RemoveTree(const std::string& path);
+
+// Every entry below the folder, sorted, relative with '/' between names: "sub/" for a folder,
+// "name=content" for a file, "name->text" for a symbolic link.
+std::vector<std::string> Snapshot(const std::string& folder);
+
+// 1 while a copy into the folder has a temporary open or visible there.
+int CopyTempVisible(const std::string& folder);
+// Makes a file of the size without writing its data (sparse where the file system allows).
+void MakeLargeFile(const std::string& path, int64_t size, int64_t time);
