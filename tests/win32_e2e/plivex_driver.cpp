@@ -1,0 +1,210 @@
+#include "plivex_driver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+static std::string ExeFromBuild() {
+  // The build passes a host path; wine shows the host's root as drive Z:.
+  std::string path = "Z:" + std::string(PLIVEX_EXE);
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+Sandbox::Sandbox() {
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  static int counter = 0;
+  for (;;) {
+    std::ostringstream name;
+    name << temp << "plivex-e2e-" << GetCurrentProcessId() << "-" << ++counter << "\\";
+    if (CreateDirectoryA(name.str().c_str(), nullptr)) {
+      folder_ = name.str();
+      return;
+    }
+  }
+}
+
+Sandbox::~Sandbox() {
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+void WriteTextFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+}
+
+std::string ReadTextFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+int FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int FolderExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void MakeFolders(const std::string& path) {
+  std::error_code ignored;
+  fs::create_directories(path, ignored);
+}
+
+long long FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+int WaitUntil(const std::function<bool()>& condition, DWORD deadlineMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (condition()) return 1;
+    if (GetTickCount() - start > deadlineMs) return 0;
+    Sleep(10);
+  }
+}
+
+std::string SettingsText(int synchronize, int minimize, int autoExit, const std::string& source,
+                         const std::string& target) {
+  std::ostringstream text;
+  text << "[Profile]\r\nSynchronize Target=" << synchronize << "\r\nMinimize On Use=" << minimize
+       << "\r\nAuto Exit=" << autoExit << "\r\nSource Folder=" << source
+       << "\r\nTarget Folder=" << target << "\r\n";
+  return text.str();
+}
+
+std::string PlivexProcess::InstallExe(const std::string& folder, const std::string& fileName) {
+  const std::string path = folder + fileName;
+  CopyFileA(ExeFromBuild().c_str(), path.c_str(), FALSE);
+  return path;
+}
+
+PlivexProcess::~PlivexProcess() {
+  if (!process_.hProcess) return;
+  // A test that failed half-way must not leave its program running into the next test.
+  if (Running()) {
+    TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, 5000);
+  }
+  CloseHandle(process_.hThread);
+  CloseHandle(process_.hProcess);
+}
+
+int PlivexProcess::Start(const std::string& exePath, const std::string& arguments) {
+  std::string commandLine = "\"" + exePath + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  const std::string folder = exePath.substr(0, exePath.rfind('\\') + 1);
+  return CreateProcessA(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &process_) != 0;
+}
+
+struct WindowSearch {
+  DWORD processId;
+  const char* className;
+  const char* caption;
+  int visibleOnly;
+  HWND found;
+};
+
+static BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
+  WindowSearch& search = *reinterpret_cast<WindowSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search.processId) return TRUE;
+  if (search.visibleOnly && !IsWindowVisible(window)) return TRUE;
+  if (lstrcmpiA(ClassName(window).c_str(), search.className) != 0) return TRUE;
+  if (search.caption && WindowText(window) != search.caption) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+static HWND FindProcessWindow(DWORD processId, const char* className, const char* caption,
+                              int visibleOnly) {
+  WindowSearch search = {processId, className, caption, visibleOnly, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND PlivexProcess::MainWindow() const {
+  return FindProcessWindow(Id(), "Plivex", nullptr, 0);
+}
+
+HWND PlivexProcess::WaitForVisibleWindow() {
+  HWND window = nullptr;
+  WaitUntil([&] {
+    window = MainWindow();
+    return window && IsWindowVisible(window);
+  });
+  return window && IsWindowVisible(window) ? window : nullptr;
+}
+
+HWND PlivexProcess::MessageBoxWindow() const {
+  return FindProcessWindow(Id(), "#32770", "Plivex", 1);
+}
+
+HWND PlivexProcess::WaitForMessageBox() {
+  HWND box = nullptr;
+  WaitUntil([&] { return (box = MessageBoxWindow()) != nullptr; });
+  return box;
+}
+
+int PlivexProcess::WaitForExit(DWORD& exitCode, DWORD deadlineMs) {
+  if (WaitForSingleObject(process_.hProcess, deadlineMs) != WAIT_OBJECT_0) return 0;
+  GetExitCodeProcess(process_.hProcess, &exitCode);
+  return 1;
+}
+
+int PlivexProcess::Running() const {
+  return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+std::string MessageText(HWND box) {
+  return WindowText(GetDlgItem(box, 0xFFFF));
+}
+
+int AnswerMessageBox(HWND box, int buttonId) {
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, buttonId)));
+  return WaitUntil([&] { return !IsWindow(box); });
+}
+
+int Settle(HWND window) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &result) != 0;
+}
+
+std::string WindowText(HWND window) {
+  char text[4096] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string ClassName(HWND window) {
+  char name[256] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+RECT RectIn(HWND window, HWND reference) {
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  MapWindowPoints(nullptr, reference, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+void PostCommand(HWND mainWindow, int id) {
+  PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}

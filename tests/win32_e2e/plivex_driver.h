@@ -1,0 +1,85 @@
+#pragma once
+// Drives a real plivex.exe from outside, as a user would: a fresh folder with its own copy of the
+// program and settings file, the window found by class, controls read and pressed through
+// window messages, message boxes read and answered.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+// A fresh folder under the temporary folder, removed with everything in it by the destructor.
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+  // The folder, ending in a backslash.
+  const std::string& Folder() const { return folder_; }
+  std::string Path(const std::string& relative) const { return folder_ + relative; }
+
+ private:
+  std::string folder_;
+};
+
+void WriteTextFile(const std::string& path, const std::string& bytes);
+// The whole file; empty when it cannot be read.
+std::string ReadTextFile(const std::string& path);
+int FileExists(const std::string& path);
+int FolderExists(const std::string& path);
+void MakeFolders(const std::string& path);
+// Size in bytes, -1 when the file is missing.
+long long FileSize(const std::string& path);
+
+// Polls the condition until it holds or the deadline passes; 1 when it held.
+int WaitUntil(const std::function<bool()>& condition, DWORD deadlineMs = 15000);
+
+// Settings file text with the five keys of section "Profile".
+std::string SettingsText(int synchronize, int minimize, int autoExit, const std::string& source,
+                         const std::string& target);
+
+class PlivexProcess {
+ public:
+  // Copies plivex.exe into the folder under the given file name (file names must differ between
+  // tests that may run at the same time: the single-instance name is the file name).
+  static std::string InstallExe(const std::string& folder, const std::string& fileName);
+
+  PlivexProcess() = default;
+  ~PlivexProcess();
+  PlivexProcess(const PlivexProcess&) = delete;
+  PlivexProcess& operator=(const PlivexProcess&) = delete;
+
+  // Starts the program with the text after its quoted path as arguments; 1 when it started.
+  int Start(const std::string& exePath, const std::string& arguments = "");
+  DWORD Id() const { return process_.dwProcessId; }
+
+  // The main window (class "Plivex") of this process, or null; it may still be hidden.
+  HWND MainWindow() const;
+  // Waits until the main window exists and is visible.
+  HWND WaitForVisibleWindow();
+  // The first visible message box (dialog "#32770" captioned "Plivex") of this process, or null.
+  HWND MessageBoxWindow() const;
+  HWND WaitForMessageBox();
+
+  // Waits for the end of the process; 1 when it ended within the deadline, with its exit code.
+  int WaitForExit(DWORD& exitCode, DWORD deadlineMs = 15000);
+  int Running() const;
+
+ private:
+  PROCESS_INFORMATION process_ = {};
+};
+
+// The text of a message box (its static control 0xFFFF).
+std::string MessageText(HWND box);
+// Presses the box's button with that id (IDOK, IDYES, IDNO) and waits until the box is gone.
+int AnswerMessageBox(HWND box, int buttonId);
+
+// Returns once the window's thread has handled everything sent to it before: a sent message is
+// answered only when the thread gets back to a message loop.
+int Settle(HWND window);
+
+std::string WindowText(HWND window);
+std::string ClassName(HWND window);
+// The window's rectangle in the client coordinates of another window.
+RECT RectIn(HWND window, HWND reference);
+void PostCommand(HWND mainWindow, int id);
