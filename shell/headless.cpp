@@ -1,8 +1,51 @@
-#include <cstdio>
-
 #include "shell/headless.h"
 
-int RunHeadless(int, char**) {
-  std::fputs("Plivex: needs a display\n", stderr);
-  return 1;
+#include <signal.h>
+
+#include <cstdio>
+
+#include "engine/stop.h"
+#include "job/app_state.h"
+#include "job/job_runner.h"
+#include "settings/settings.h"
+#include "shell/command_line.h"
+#include "shell/exe_path.h"
+#include "shell/headless_view.h"
+
+static volatile sig_atomic_t stopSignal = 0;
+
+// Only what is safe in a handler: a flag and the lock-free stop request.
+static void OnStopSignal(int) {
+  stopSignal = 1;
+  RequestStop();
+}
+
+static void InstallStopHandlers() {
+  struct sigaction action = {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int RunHeadless(int argc, char** argv) {
+  if (argc < 2 || !IsAutomaticArgument(argv[1])) {
+    std::fputs("Plivex: needs a display (run \"plivex x\" to back up without one)\n", stderr);
+    return 1;
+  }
+  static HeadlessView view;
+  appState.view = &view;
+  appState.settingsPath = SettingsPathForExe();
+  LoadSettings();
+  appState.automaticRun = 1;
+  InstallStopHandlers();
+  // A refused configuration ends the process in here, after its messages.
+  StartJob();
+  // StartJob clears the stop flag for its worker; a signal that came before must still count.
+  if (stopSignal) RequestStop();
+  WaitForWorker();
+  // A signal is the close of the window: stop, save, end. A job that simply ended changed no
+  // setting, so the file is left alone (a scheduled run must not rewrite it).
+  if (stopSignal) ShutDown();
+  return 0;
 }

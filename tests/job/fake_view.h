@@ -36,7 +36,22 @@ class FakeView : public View {
   // The answer AskYesNo gives: 1 Yes, 0 No.
   int answer = 0;
 
+  // 1 while a worker waits at the call named in HoldWorkerAt.
+  int held = 0;
+
   std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+
+  // The next call of that name (e.g. "Repaint") from another thread waits, before it takes
+  // effect, until ReleaseWorker: the test can look at the state of that moment.
+  void HoldWorkerAt(const std::string& callName) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdAt_ = callName;
+  }
+  void ReleaseWorker() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held = 0;
+    changed_.notify_all();
+  }
 
   // Waits, handling marshalled calls meanwhile, until the condition (checked under the lock)
   // holds; false when the deadline passes first.
@@ -140,7 +155,14 @@ class FakeView : public View {
   int Call(const std::string& name, const std::function<int()>& work) {
     std::unique_lock<std::mutex> lock(mutex_);
     calls.push_back(name);
-    if (!marshal_ || std::this_thread::get_id() == owner_) {
+    const bool fromOwner = std::this_thread::get_id() == owner_;
+    if (!fromOwner && !holdAt_.empty() && name == holdAt_) {
+      holdAt_.clear();
+      held = 1;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return held == 0; });
+    }
+    if (!marshal_ || fromOwner) {
       const int result = work();
       changed_.notify_all();
       return result;
@@ -157,4 +179,5 @@ class FakeView : public View {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Pending*> pending_;
+  std::string holdAt_;
 };

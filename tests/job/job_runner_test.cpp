@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "engine/stop.h"
+#include "job/app_state.h"
+#include "job/fake_view.h"
+#include "job/job_runner.h"
+#include "job/temp_folder.h"
+#include "settings/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kSourceMissing[] =
+    "Source folder does not exist...\r\n\r\nPlease configure application first";
+const char kTargetMissing[] =
+    "Target folder does not exist...\r\n\r\nPlease configure application first";
+const char kOverlap[] =
+    "Source and target folders share a common path...\r\n\r\nPlease reconfigure application";
+
+// What SetBusy asks of the window, boxes read first when working.
+std::vector<std::string> WorkingCalls(int minimized) {
+  return {"GetCheck 2",
+          "GetCheck 3",
+          "GetCheck 4",
+          "Enable 5 0",
+          "Enable 6 0",
+          "Enable 7 0",
+          "Enable 8 0",
+          "Enable 2 0",
+          "Enable 3 0",
+          "Enable 4 0",
+          "SetTitle Plivex: Working...",
+          minimized ? "Show 1" : "Show 0",
+          "Repaint"};
+}
+const std::vector<std::string> kIdleCalls = {
+    "Enable 5 1", "Enable 6 1", "Enable 7 1",      "Enable 8 1", "Enable 2 1",
+    "Enable 3 1", "Enable 4 1", "SetTitle Plivex", "Flash",      "Repaint"};
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Paths of the regular files below the folder, relative to it, with their sizes.
+std::vector<std::pair<std::string, uintmax_t>> FilesBelow(const std::string& folder) {
+  std::vector<std::pair<std::string, uintmax_t>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files.emplace_back(fs::relative(entry.path(), folder).generic_string(), entry.file_size());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class JobRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearStop();
+    appState.view = &view;
+    appState.sourceFolder = temp.Join("source/");
+    appState.targetFolder = temp.Join("target/");
+    appState.settingsPath = temp.Join("Plivex.ini");
+    appState.automaticRun = 0;
+    appState.synchronizeTarget = 0;
+    appState.minimizeOnUse = 0;
+    appState.autoExit = 0;
+    appState.busy = 0;
+    appState.labelTextColor = 0;
+    fs::create_directory(appState.sourceFolder);
+    fs::create_directory(appState.targetFolder);
+    fs::create_directory(temp.Join("source/sub"));
+    WriteFileText(temp.Join("source/a.txt"), "alpha");
+    WriteFileText(temp.Join("source/sub/b.txt"), "beta");
+    view.texts[CONTROL_SOURCE_LABEL] = appState.sourceFolder;
+    view.texts[CONTROL_TARGET_LABEL] = appState.targetFolder;
+  }
+  void TearDown() override {
+    view.ReleaseWorker();
+    WaitForWorker();
+    appState.view = nullptr;
+    ClearStop();
+  }
+  void SetBoxes(int sync, int minimize, int autoExit) {
+    auto lock = view.Lock();
+    view.checks[CONTROL_SYNC_BOX] = sync;
+    view.checks[CONTROL_MINIMIZE_BOX] = minimize;
+    view.checks[CONTROL_AUTO_EXIT_BOX] = autoExit;
+  }
+  // Runs a job to its idle end and returns the calls it made.
+  std::vector<std::string> RunJobToIdle() {
+    std::vector<std::string> before;
+    {
+      auto lock = view.Lock();
+      before = view.calls;
+    }
+    const int flashes = view.flashes;
+    StartJob();
+    EXPECT_TRUE(view.WaitFor([&] { return view.flashes == flashes + 1; }));
+    WaitForWorker();
+    auto lock = view.Lock();
+    return std::vector<std::string>(view.calls.begin() + static_cast<long>(before.size()),
+                                    view.calls.end());
+  }
+
+  TempFolder temp;
+  FakeView view{true};
+};
+
+TEST_F(JobRunnerTest, RefusedJobsShowEachMessageInOrderAndStartNothing) {
+  const struct {
+    std::string source;
+    std::string target;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"", "", {kSourceMissing, kTargetMissing}},
+      {temp.Join("gone/"), temp.Join("other/"), {kSourceMissing, kTargetMissing}},
+      {temp.Join("gone/"), temp.Join("gone too/"), {kSourceMissing, kTargetMissing, kOverlap}},
+      {temp.Join("gone/"), temp.Join("source/"), {kSourceMissing}},
+      {temp.Join("source/"), temp.Join("source/sub/"), {kOverlap}},
+      {temp.Join("source/"), temp.Join("SOURCE/sub/x/"), {kTargetMissing, kOverlap}},
+  };
+  for (const auto& c : cases) {
+    appState.sourceFolder = c.source;
+    appState.targetFolder = c.target;
+    view.messages.clear();
+    view.calls.clear();
+    StartJob();
+    EXPECT_EQ(view.messages, c.messages)
+        << "source [" << c.source << "] target [" << c.target << "]";
+    EXPECT_EQ(view.calls.size(), c.messages.size()) << "a refused job touches nothing else";
+    EXPECT_EQ(appState.jobActive.load(), 0);
+    EXPECT_EQ(view.endProcessCalls, 0);
+  }
+}
+
+TEST_F(JobRunnerTest, RefusedAutomaticRunEndsTheProcessWithoutSaving) {
+  const std::string settings = "[Profile]\r\nAuto Exit=1\r\n; kept as it is\r\n";
+  WriteFileText(appState.settingsPath, settings);
+  appState.automaticRun = 1;
+  appState.targetFolder = temp.Join("missing/");
+  StartJob();
+  EXPECT_EQ(view.messages, std::vector<std::string>{kTargetMissing});
+  EXPECT_EQ(view.endProcessCalls, 1);
+  EXPECT_EQ(appState.jobActive.load(), 0);
+  EXPECT_EQ(ReadFileText(appState.settingsPath), settings);
+}
+
+TEST_F(JobRunnerTest, WorkingStateDuringTheJobAndIdleAfterIt) {
+  SetBoxes(0, 1, 0);
+  view.HoldWorkerAt("Repaint");
+  StartJob();
+  ASSERT_TRUE(view.WaitFor([&] { return view.held == 1; }));
+  {
+    auto lock = view.Lock();
+    EXPECT_EQ(appState.busy.load(), 1);
+    EXPECT_EQ(appState.labelTextColor.load(), FakeView::kGray);
+    EXPECT_EQ(view.title, "Plivex: Working...");
+    EXPECT_EQ(view.shown, SHOW_MINIMIZED);
+    for (Control c :
+         {CONTROL_SOURCE_BUTTON, CONTROL_TARGET_BUTTON, CONTROL_HELP_BUTTON, CONTROL_RUN_BUTTON,
+          CONTROL_SYNC_BOX, CONTROL_MINIMIZE_BOX, CONTROL_AUTO_EXIT_BOX}) {
+      EXPECT_EQ(view.enabled[c], 0) << "control " << c;
+    }
+    EXPECT_EQ(view.enabled[CONTROL_SOURCE_LABEL], 1) << "labels only change colour";
+  }
+  view.ReleaseWorker();
+  ASSERT_TRUE(view.WaitFor([&] { return view.flashes == 1; }));
+  WaitForWorker();
+  EXPECT_EQ(view.calls, Joined(WorkingCalls(1), kIdleCalls));
+  EXPECT_EQ(appState.busy.load(), 0);
+  EXPECT_EQ(appState.labelTextColor.load(), 0u);
+  EXPECT_EQ(view.title, "Plivex");
+  EXPECT_EQ(view.shown, SHOW_MINIMIZED) << "the end of a job does not restore the window";
+  EXPECT_EQ(ReadFileText(temp.Join("target/a.txt")), "alpha");
+  EXPECT_EQ(ReadFileText(temp.Join("target/sub/b.txt")), "beta");
+  EXPECT_FALSE(PathExists(appState.settingsPath)) << "a job without Auto Exit saves nothing";
+  EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(JobRunnerTest, OptionsAreReadFromTheBoxesAtEachJobStart) {
+  WriteFileText(temp.Join("target/stale.txt"), "old");
+  appState.synchronizeTarget = 1;  // as loaded; the box says otherwise
+  SetBoxes(0, 0, 0);
+  EXPECT_EQ(RunJobToIdle(), Joined(WorkingCalls(0), kIdleCalls));
+  EXPECT_EQ(appState.synchronizeTarget, 0);
+  EXPECT_TRUE(PathExists(temp.Join("target/stale.txt")));
+
+  SetBoxes(1, 0, 0);
+  RunJobToIdle();
+  EXPECT_EQ(appState.synchronizeTarget, 1);
+  EXPECT_FALSE(PathExists(temp.Join("target/stale.txt")));
+  EXPECT_EQ(ReadFileText(temp.Join("target/sub/b.txt")), "beta");
+}
+
+TEST_F(JobRunnerTest, AutoExitSavesFromTheWindowAndEndsTheProcess) {
+  SetBoxes(1, 0, 1);
+  view.texts[CONTROL_SOURCE_LABEL] = appState.sourceFolder + "  ";
+  StartJob();
+  ASSERT_TRUE(view.WaitFor([&] { return view.endProcessCalls == 1; }));
+  WaitForWorker();
+  EXPECT_EQ(view.flashes, 0) << "the window is not switched back to idle";
+  EXPECT_EQ(view.title, "Plivex: Working...");
+  EXPECT_EQ(ReadFileText(temp.Join("target/sub/b.txt")), "beta");
+  std::string saved;
+  for (char c : ReadFileText(appState.settingsPath)) {
+    if (c != '\r') saved += c;
+  }
+  EXPECT_EQ(saved,
+            "[Profile]\nSynchronize Target=1\nMinimize On Use=0\nAuto Exit=1\nSource Folder=" +
+                appState.sourceFolder + "\nTarget Folder=" + appState.targetFolder + "\n");
+}
+
+TEST_F(JobRunnerTest, SecondStartWhileTheFirstIsPendingStartsNothing) {
+  view.HoldWorkerAt("GetCheck 2");
+  StartJob();
+  ASSERT_TRUE(view.WaitFor([&] { return view.held == 1; }));
+  StartJob();
+  view.ReleaseWorker();
+  ASSERT_TRUE(view.WaitFor([&] { return view.flashes == 1; }));
+  WaitForWorker();
+  EXPECT_EQ(view.calls, Joined(WorkingCalls(0), kIdleCalls));
+  EXPECT_TRUE(view.messages.empty());
+  // Once the first has ended, a new one starts.
+  EXPECT_EQ(RunJobToIdle(), Joined(WorkingCalls(0), kIdleCalls));
+}
+
+TEST_F(JobRunnerTest, CloseWhileIdleSavesWithoutAQuestion) {
+  SetBoxes(0, 1, 0);
+  EXPECT_EQ(RequestClose(), 1);
+  EXPECT_TRUE(view.questions.empty());
+  EXPECT_EQ(view.calls.front(), "Show 2");
+  EXPECT_EQ(view.calls.back(), "Destroy");
+  EXPECT_EQ(view.destroyed, 1);
+  EXPECT_EQ(ReadSetting("Profile", "Minimize On Use"), "1");
+  EXPECT_EQ(ReadSetting("Profile", "Source Folder"), appState.sourceFolder);
+}
+
+TEST_F(JobRunnerTest, CloseDuringAJobAnsweredNoKeepsItRunning) {
+  view.HoldWorkerAt("Repaint");
+  StartJob();
+  ASSERT_TRUE(view.WaitFor([&] { return view.held == 1; }));
+  view.answer = 0;
+  EXPECT_EQ(RequestClose(), 0);
+  EXPECT_EQ(view.questions, std::vector<std::string>{
+                                "Backup currently in progress...Do you want to cancel the job?"});
+  view.ReleaseWorker();
+  ASSERT_TRUE(view.WaitFor([&] { return view.flashes == 1; }));
+  WaitForWorker();
+  EXPECT_EQ(view.destroyed, 0);
+  EXPECT_EQ(StopRequested(), 0);
+  EXPECT_EQ(ReadFileText(temp.Join("target/sub/b.txt")), "beta");
+  EXPECT_FALSE(PathExists(appState.settingsPath));
+}
+
+TEST_F(JobRunnerTest, CloseDuringALongJobAnsweredYesStopsItAndLeavesNoPartialFile) {
+  // One large file first (the top folder's files are copied before any subfolder), then many.
+  {
+    std::ofstream big(temp.Join("source/big.bin"), std::ios::binary);
+    std::string block(1 << 20, 'x');
+    for (int i = 0; i < 256; ++i) {
+      block[0] = static_cast<char>(i);
+      big.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+  }
+  for (int folder = 0; folder < 10; ++folder) {
+    const std::string name = temp.Join("source/many" + std::to_string(folder));
+    fs::create_directory(name);
+    for (int file = 0; file < 100; ++file) {
+      WriteFileText(name + kSeparator + std::to_string(file) + ".txt", "small file");
+    }
+  }
+  const auto sourceFiles = FilesBelow(appState.sourceFolder);
+  SetBoxes(1, 0, 1);
+  StartJob();
+  // Wait until the copy of the large file is under way in the target.
+  ASSERT_TRUE(view.WaitFor([&] { return !fs::is_empty(appState.targetFolder); }));
+  view.answer = 1;
+  EXPECT_EQ(RequestClose(), 1);
+  EXPECT_EQ(appState.jobActive.load(), 0) << "the close waits for the worker";
+  EXPECT_EQ(view.calls.back(), "Destroy");
+  EXPECT_EQ(view.endProcessCalls, 0) << "a stopped job does not run its Auto Exit";
+  EXPECT_EQ(view.flashes, 0);
+  EXPECT_EQ(ReadSetting("Profile", "Auto Exit"), "1") << "the close saves";
+
+  const auto targetFiles = FilesBelow(appState.targetFolder);
+  EXPECT_LT(targetFiles.size(), sourceFiles.size()) << "the job was stopped, not finished";
+  for (const auto& [name, size] : targetFiles) {
+    const auto match = std::find_if(sourceFiles.begin(), sourceFiles.end(),
+                                    [&](const auto& file) { return file.first == name; });
+    ASSERT_NE(match, sourceFiles.end()) << "left behind: " << name;
+    EXPECT_EQ(size, match->second) << "partly written: " << name;
+  }
+}
+
+}  // namespace
