@@ -43,7 +43,7 @@ std::vector<std::string> Snapshot(const std::string& folder) {
   const fs::path base(folder);
   for (auto it = fs::recursive_directory_iterator(base, error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
-    std::string relative = fs::relative(it->path(), base).generic_string();
+    std::string relative = it->path().lexically_relative(base).generic_string();
     if (it->is_symlink()) {
       entries.push_back(relative + "->" + fs::read_symlink(it->path()).string());
     } else if (it->is_directory()) {

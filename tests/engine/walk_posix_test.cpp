@@ -1,0 +1,215 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/fs.h"
+#include "engine/walk_fixture.h"
+
+namespace {
+
+using Tree = std::vector<std::string>;
+
+std::string LinkText(const std::string& path) {
+  char text[4096];
+  const ssize_t length = readlink(path.c_str(), text, sizeof text);
+  return length < 0 ? std::string("(not a link)") : std::string(text, static_cast<size_t>(length));
+}
+
+void MakeLink(const std::string& text, const std::string& path, int64_t time) {
+  ASSERT_EQ(symlink(text.c_str(), path.c_str()), 0) << path;
+  SetWriteTime(path, time);
+}
+
+TEST(WalkPosix, LinksAreCopiedAsLinksAndNeverFollowed) {
+  WalkFixture f;
+  MakeFolder(f.box.Path("outside"));
+  WriteFile(f.box.Path("outside/precious.txt"), "p");
+  WriteFile(f.S("file.txt"), "f");
+  MakeFolder(f.S("sub"));
+  MakeLink("file.txt", f.S("file-link"), kBaseTime + 1);
+  MakeLink("../../outside", f.S("sub/folder-link"), kBaseTime + 2);
+  MakeLink("nowhere", f.S("dangling"), kBaseTime + 3);
+  MakeLink("..", f.S("sub/cycle"), kBaseTime + 4);
+
+  f.Run(1);
+
+  EXPECT_EQ(Snapshot(f.target), (Tree{"dangling->nowhere", "file-link->file.txt", "file.txt=f",
+                                      "sub/", "sub/cycle->..", "sub/folder-link->../../outside"}));
+  // Each link carries its own last-write time, so the next run compares equal.
+  EXPECT_EQ(WriteTime(f.T("file-link")), kBaseTime + 1);
+  EXPECT_EQ(WriteTime(f.T("sub/folder-link")), kBaseTime + 2);
+  EXPECT_EQ(WriteTime(f.T("dangling")), kBaseTime + 3);
+  EXPECT_EQ(Snapshot(f.box.Path("outside")), (Tree{"precious.txt=p"}));
+}
+
+TEST(WalkPosix, LinksAreComparedByTheirOwnTime) {
+  WalkFixture f;
+  WriteFile(f.S("data"), "d", kBaseTime + 1000);
+  MakeLink("data", f.S("equal"), kBaseTime);
+  MakeLink("data", f.S("later"), kBaseTime + 1);
+  MakeLink("old-text", f.T("equal"), kBaseTime);
+  MakeLink("old-text", f.T("later"), kBaseTime);
+  f.Run(0);
+  EXPECT_EQ(LinkText(f.T("equal")), "old-text");
+  EXPECT_EQ(LinkText(f.T("later")), "data");
+}
+
+TEST(WalkPosix, NothingIsWrittenOrDeletedThroughATargetLink) {
+  WalkFixture f;
+  MakeFolder(f.box.Path("outside"));
+  WriteFile(f.box.Path("outside/precious.txt"), "p");
+  // The target has links where the source has a folder, and where the source has nothing.
+  MakeFolder(f.S("sub"));
+  WriteFile(f.S("sub/new.txt"), "n");
+  MakeLink("../outside", f.T("sub"), kBaseTime);
+  MakeLink("../outside", f.T("gone"), kBaseTime);
+
+  f.Run(1);
+
+  EXPECT_EQ(Snapshot(f.box.Path("outside")), (Tree{"precious.txt=p"}));
+  EXPECT_EQ(LinkText(f.T("sub")), "../outside");
+  EXPECT_EQ(PathExists(f.T("gone")), 0);
+}
+
+TEST(WalkPosix, NamesAreBytesMatchedExactly) {
+  WalkFixture f;
+  const std::string names[] = {"new\nline", "\xFF\xFE",    "star*", "what?",
+                               " blank ",   "back\\slash", "A.txt"};
+  for (const std::string& name : names) WriteFile(f.S(name), name);
+  MakeFolder(f.S("dir\n\xFF"));
+  WriteFile(f.S("dir\n\xFF/inner*?"), "i");
+  // A target name that differs only in case is another name here.
+  WriteFile(f.T("a.txt"), "lower");
+
+  f.Run(1);
+
+  EXPECT_EQ(Snapshot(f.target), Snapshot(f.source));
+  EXPECT_EQ(PathExists(f.T("a.txt")), 0);
+}
+
+TEST(WalkPosix, PipesAndOtherSpecialFilesAreNeverOpened) {
+  WalkFixture f;
+  ASSERT_EQ(mkfifo(f.S("pipe").c_str(), 0644), 0);
+  WriteFile(f.S("after.txt"), "a");
+  f.Run(0);  // would block forever if the pipe were opened
+  EXPECT_EQ(Snapshot(f.target), (Tree{"after.txt=a"}));
+}
+
+TEST(WalkPosix, LeftoversOfInterruptedCopiesAreRemovedAndNeverCopied) {
+  WalkFixture f;
+  MakeFolder(f.S("sub"));
+  WriteFile(f.S("sub/changed.txt"), "new", kBaseTime + 1);
+  WriteFile(f.S(".plivex-tmp-Src123"), "a leftover in the source");
+  MakeFolder(f.T("sub"));
+  WriteFile(f.T("sub/changed.txt"), "old", kBaseTime);
+  WriteFile(f.T("sub/.plivex-tmp-aB3xY9"), "half");
+  MakeFolder(f.S("quiet"));
+  MakeFolder(f.T("quiet"));
+  WriteFile(f.T("quiet/.plivex-tmp-Zz0000"), "half");
+  // Only names of the exact temporary form are ours.
+  WriteFile(f.S(".plivex-tmp-user-file"), "u");
+
+  f.Run(0);
+  EXPECT_EQ(Snapshot(f.T("sub")), (Tree{"changed.txt=new"}));
+  EXPECT_EQ(PathExists(f.T(".plivex-tmp-Src123")), 0);
+  EXPECT_EQ(ReadFile(f.T(".plivex-tmp-user-file")), "u");
+
+  // A folder with nothing to copy keeps its leftover until a synchronizing run meets it.
+  EXPECT_EQ(PathExists(f.T("quiet/.plivex-tmp-Zz0000")), 1);
+  f.Run(1);
+  EXPECT_EQ(PathExists(f.T("quiet/.plivex-tmp-Zz0000")), 0);
+}
+
+// The lowest descriptor limit that leaves exactly `count` descriptors free.
+rlim_t LimitLeaving(int count) {
+  rlim_t limit = 0;
+  int free = 0;
+  while (free < count) {
+    if (fcntl(static_cast<int>(limit), F_GETFD) < 0) ++free;
+    ++limit;
+  }
+  return limit;
+}
+
+TEST(WalkPosix, ASourceFolderThatCantBeOpenedCausesNoDeletes) {
+  WalkFixture f;
+  MakeFolder(f.S("sub"));
+  MakeFolder(f.T("sub"));
+  WriteFile(f.T("sub/only-in-target.txt"), "t");
+  WriteFile(f.T("gone.txt"), "g");
+  std::string source = f.source;
+  // Two roots and the target's subfolder can be opened; the source's subfolder then fails.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  struct rlimit tight = saved;
+  tight.rlim_cur = LimitLeaving(3);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  PruneTarget(f.target, source);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(Snapshot(f.target), (Tree{"sub/", "sub/only-in-target.txt=t"}));
+}
+
+TEST(WalkPosix, AnUnreadableSourceFolderCausesNoDeletes) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold back root";
+  WalkFixture f;
+  MakeFolder(f.S("sub"));
+  MakeFolder(f.T("sub"));
+  WriteFile(f.T("sub/only-in-target.txt"), "t");
+  chmod(f.S("sub").c_str(), 0);
+  f.Run(1);
+  chmod(f.S("sub").c_str(), 0755);
+  EXPECT_EQ(Snapshot(f.target), (Tree{"sub/", "sub/only-in-target.txt=t"}));
+}
+
+TEST(WalkPosix, LookupsTellAbsenceFromFailure) {
+  Sandbox box;
+  WriteFile(box.Path("file"), "f");
+  MakeFolder(box.Path("folder"));
+  FsFolder* folder = FsOpenRoot(box.Root());
+  ASSERT_NE(folder, nullptr);
+  struct Case {
+    std::string name;
+    int answer;
+  };
+  const Case cases[] = {
+      {"file", kFsFound},
+      {"folder", kFsFound},
+      {"missing", kFsAbsent},
+      {"file/below", kFsAbsent},  // nothing exists below a file
+      {"missing/below", kFsAbsent},
+      {std::string(300, 'n'), kFsFailed},  // the file system can't even be asked
+  };
+  FsEntry entry;
+  for (const Case& c : cases) {
+    EXPECT_EQ(FsLookup(folder, c.name, entry), c.answer) << " in [" << c.name << ']';
+  }
+  FsClose(folder);
+}
+
+TEST(WalkPosix, AFolderThatVanishedOrWasReplacedIsNotStillThere) {
+  Sandbox box;
+  MakeFolder(box.Path("root"));
+  MakeFolder(box.Path("root/sub"));
+  FsFolder* root = FsOpenRoot(box.Path("root"));
+  ASSERT_NE(root, nullptr);
+  FsFolder* sub = nullptr;
+  ASSERT_EQ(FsOpenChild(root, "sub", &sub), kFsFound);
+  EXPECT_EQ(FsStillThere(sub), 1);
+
+  ASSERT_EQ(rmdir(box.Path("root/sub").c_str()), 0);
+  EXPECT_EQ(FsStillThere(sub), 0) << "removed while open";
+  FsEntry entry;
+  EXPECT_EQ(FsLookup(sub, "anything", entry), kFsAbsent) << "why the check is needed";
+
+  // The whole source replaced (an unplugged disk, a remount): its path leads elsewhere now.
+  ASSERT_EQ(rename(box.Path("root").c_str(), box.Path("old-root").c_str()), 0);
+  MakeFolder(box.Path("root"));
+  EXPECT_EQ(FsStillThere(root), 0);
+  FsClose(sub);
+  FsClose(root);
+}
+
+}  // namespace
