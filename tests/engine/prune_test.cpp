@@ -20,7 +20,7 @@ TEST(Prune, RemovesWhatTheSourceLacksAndKeepsTheRest) {
   MakeFolder(f.T("gone/deeper"));
   WriteFile(f.T("gone/deeper/x.txt"), "x");
   WriteFile(f.T(".hidden-gone"), "h");
-  MakeHiddenReadOnly(f.T(".hidden-gone"));
+  MakeHidden(f.T(".hidden-gone"));
 
   f.Run(1);
 

@@ -32,6 +32,8 @@ void WriteFile(const std::string& path, const std::string& content, int64_t time
 std::string ReadFile(const std::string& path);
 int64_t WriteTime(const std::string& path);
 void SetWriteTime(const std::string& path, int64_t time);
+// Hidden as the platform knows it (Windows: the attribute; elsewhere the name's leading dot).
+void MakeHidden(const std::string& path);
 // Hidden and read-only as the platform knows them (the name is the caller's: ".x" hides on Linux).
 void MakeHiddenReadOnly(const std::string& path);
 // Removes a tree whatever its depth and permissions.
@@ -43,5 +45,8 @@ std::vector<std::string> Snapshot(const std::string& folder);
 
 // 1 while a copy into the folder has a temporary open or visible there.
 int CopyTempVisible(const std::string& folder);
+// Big enough that a copy is seen running. Smaller on Windows: wine's CopyFileExA never calls
+// the progress routine, so there a stop waits for the whole file.
+extern const int64_t kLargeCopySize;
 // Makes a file of the size without writing its data (sparse where the file system allows).
 void MakeLargeFile(const std::string& path, int64_t size, int64_t time);

@@ -33,6 +33,10 @@ void SetWriteTime(const std::string& path, int64_t time) {
   utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+const int64_t kLargeCopySize = 2000ll << 20;
+
+void MakeHidden(const std::string&) {}
+
 void MakeHiddenReadOnly(const std::string& path) {
   chmod(path.c_str(), 0444);
 }

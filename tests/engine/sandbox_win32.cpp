@@ -45,6 +45,12 @@ void SetWriteTime(const std::string& path, int64_t time) {
   CloseHandle(file);
 }
 
+const int64_t kLargeCopySize = 256ll << 20;
+
+void MakeHidden(const std::string& path) {
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+}
+
 void MakeHiddenReadOnly(const std::string& path) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
 }

@@ -13,7 +13,7 @@ using Tree = std::vector<std::string>;
 TEST(Stop, AStopDuringALargeCopyKeepsTheOldFileAndLeavesNoTemporary) {
   WalkFixture f;
   WriteFile(f.T("big"), "old target", kBaseTime);
-  MakeLargeFile(f.S("big"), 2000ll << 20, kBaseTime + kTick);
+  MakeLargeFile(f.S("big"), kLargeCopySize, kBaseTime + kTick);
 
   ClearStop();
   std::atomic<int> finished{0};
