@@ -42,7 +42,8 @@ ARROW_Y = 20  # centre of the part that runs right
 # Stroke sizes chosen per size in whole pixels so that 16 px stays crisp.
 # frame: window frame width; title: title bar height below the frame; shaft: arrow width;
 # head: half the arrow head's height; head_len: arrow head's length; gap: space between the
-# arrow and the windows; detail: 1 to draw title buttons and text lines.
+# arrow and the windows; detail: 1 for title buttons, text lines, a curved arrow and a smooth
+# head (0 keeps every edge on whole pixels).
 ICON_STROKES = {
     16: dict(frame=1, title=2, shaft=2, head=3, head_len=3, gap=0, detail=0),
     32: dict(frame=1, title=4, shaft=4, head=5, head_len=5, gap=1, detail=0),
