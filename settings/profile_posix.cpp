@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -42,6 +43,9 @@ static int ReplaceFile(const std::string& path, const std::string& text) {
     if (fd < 0 && errno != EEXIST) return 0;
   }
   if (fd < 0) return 0;
+  // A file the user has made private stays private.
+  struct stat old;
+  if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
   const int written = WriteAll(fd, text) && fsync(fd) == 0;
   const int closed = close(fd) == 0;
   if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {

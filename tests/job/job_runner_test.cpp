@@ -96,11 +96,12 @@ class JobRunnerTest : public ::testing::Test {
   // Runs a job to its idle end and returns the calls it made.
   std::vector<std::string> RunJobToIdle() {
     std::vector<std::string> before;
+    int flashes = 0;
     {
       auto lock = view.Lock();
       before = view.calls;
+      flashes = view.flashes;
     }
-    const int flashes = view.flashes;
     StartJob();
     EXPECT_TRUE(view.WaitFor([&] { return view.flashes == flashes + 1; }));
     WaitForWorker();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "job/temp_folder.h"
+#include "shell/headless_view.h"
 
 extern char** environ;
 
@@ -108,6 +109,20 @@ class HeadlessRun {
   pid_t pid_ = -1;
   int stderrPipe_ = -1;
 };
+
+TEST(HeadlessViewTest, KeepsBoxesAndLabelsAndAnswersNo) {
+  HeadlessView view;
+  view.SetCheck(CONTROL_AUTO_EXIT_BOX, 2);
+  view.SetCheck(CONTROL_SYNC_BOX, 0);
+  view.SetText(CONTROL_TARGET_LABEL, "/backup/");
+  EXPECT_EQ(view.GetCheck(CONTROL_AUTO_EXIT_BOX), 1);
+  EXPECT_EQ(view.GetCheck(CONTROL_SYNC_BOX), 0);
+  EXPECT_EQ(view.GetText(CONTROL_TARGET_LABEL), "/backup/");
+  EXPECT_EQ(view.GetText(CONTROL_SOURCE_LABEL), "");
+  EXPECT_EQ(view.AskYesNo("Cancel?"), 0);
+  EXPECT_EQ(HeadlessMessageText("First...\r\n\r\nSecond"), "Plivex: First...\n\nSecond\n");
+  EXPECT_EQ(HeadlessMessageText("Question...Sure?"), "Plivex: Question...Sure?\n");
+}
 
 TEST(HeadlessTest, CopiesTheTreeAndLeavesTheSettingsFileAlone) {
   HeadlessRun run;
