@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -26,12 +27,15 @@ static int CreateNamedTemp(int folderFd, std::string& name) {
 }
 
 // Copies all of `from` into `to`; 0, or -1 on an error or a stop.
-static int CopyData(int from, int to) {
+// The size known from fstat saves the call that would only report the end; a file that grew
+// meanwhile is later than its copy and is copied again on the next run.
+static int CopyData(int from, int to, off_t size) {
   int kernelCopy = 1;
   off_t copied = 0;
   for (;;) {
     if (StopRequested()) return -1;
     if (kernelCopy) {
+      if (copied >= size) return 0;
       const ssize_t got = copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
       if (got == 0) return 0;
       if (got > 0) {
@@ -66,16 +70,25 @@ static int CopyData(int from, int to) {
   }
 }
 
-// Gives the anonymous file a temporary name in the folder; 0, or -1.
-static int LinkTemp(int fileFd, int folderFd, std::string& name) {
+// Gives the anonymous file the name in the folder; 0, or -1 with errno (EEXIST: name taken).
+static int LinkFile(int fileFd, int folderFd, const char* name) {
+  // By descriptor needs a capability many callers lack; once refused, only /proc is tried.
+  static std::atomic<int> emptyPathRefused{0};
+  if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+    if (linkat(fileFd, "", folderFd, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return -1;
+    emptyPathRefused.store(1, std::memory_order_relaxed);
+  }
   char procPath[64];
   std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fileFd);
+  return linkat(AT_FDCWD, procPath, folderFd, name, AT_SYMLINK_FOLLOW);
+}
+
+// Gives the anonymous file a fresh temporary name in the folder; 0, or -1.
+static int LinkTemp(int fileFd, int folderFd, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = MakeTempName();
-    if (linkat(AT_FDCWD, procPath, folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-    if (errno == EEXIST) continue;
-    // Without /proc, the same link by descriptor (needs a capability some callers lack).
-    if (linkat(fileFd, "", folderFd, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (LinkFile(fileFd, folderFd, name.c_str()) == 0) return 0;
     if (errno != EEXIST) return -1;
   }
   return -1;
@@ -99,11 +112,19 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, int targetFolde
     named = 1;
   }
   int ok = to >= 0;
-  ok = ok && CopyData(from, to) == 0;
+  ok = ok && CopyData(from, to, st.st_size) == 0;
   if (ok) fchmod(to, st.st_mode & 07777);  // a file system without modes still takes the file
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ok = ok && futimens(to, times) == 0;
-  ok = ok && (named || LinkTemp(to, targetFolderFd, tempName) == 0);
+  if (ok && !named) {
+    // A complete file under the final name in one step where the target had none.
+    if (LinkFile(to, targetFolderFd, entry.name.c_str()) == 0) {
+      close(to);
+      close(from);
+      return 0;
+    }
+    ok = errno == EEXIST && LinkTemp(to, targetFolderFd, tempName) == 0;
+  }
   if (!ok && named && to >= 0) unlinkat(targetFolderFd, tempName.c_str(), 0);
   if (to >= 0) close(to);
   close(from);
