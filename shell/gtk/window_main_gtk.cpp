@@ -208,6 +208,9 @@ void CreateMainWindow(int automaticRun) {
                    nullptr);
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_window_key_press_event), nullptr);
   gtk_widget_show_all(gtkShell.fixed);
+  // The first control in Tab order has the focus, as in a dialog; the toolkit would pick by
+  // position.
+  gtk_widget_grab_focus(gtkShell.controls[kTabOrder[0]]);
 
   LoadSettings();
 

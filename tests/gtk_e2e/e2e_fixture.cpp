@@ -1,0 +1,75 @@
+#include "gtk_e2e/e2e_fixture.h"
+
+#include <sstream>
+
+void GtkE2eTest::SetUp() {
+  ASSERT_TRUE(x_.ok()) << "Xvfb could not be started";
+}
+
+void GtkE2eTest::ConfigureFolders(int synchronize, int minimize, int autoExit) {
+  box_.MakeFolder("src");
+  box_.MakeFolder("dst");
+  box_.WriteSettings(Source(), Target(), synchronize, minimize, autoExit);
+}
+
+Window GtkE2eTest::StartWindow(const std::vector<std::string>& arguments) {
+  pid_ = box_.Start(arguments, x_.name());
+  const Window window = x_.WaitForWindow(pid_, "Plivex", false);
+  EXPECT_NE(window, 0u) << "no main window; output: " << box_.Output();
+  return window;
+}
+
+std::string GtkE2eTest::MessageText(Window dialog) {
+  // The text is selectable: moving the focus onto it selects all of it.
+  x_.Key(dialog, "shift+Tab");
+  std::string text;
+  XDisplay::WaitUntil([&] { return !(text = x_.PrimaryText()).empty(); }, 5);
+  return text;
+}
+
+void GtkE2eTest::Answer(const std::string& text, const std::string& keys) {
+  const Window dialog = x_.WaitForWindow(pid_, "Plivex", true);
+  ASSERT_NE(dialog, 0u) << "no message box for: " << text;
+  EXPECT_EQ(MessageText(dialog), text);
+  x_.Key(dialog, keys);
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(dialog); }))
+      << "message box stayed open: " << text;
+}
+
+void GtkE2eTest::CloseAndExpectExit(Window window) {
+  x_.RequestClose(window);
+  EXPECT_EQ(box_.WaitForExit(pid_), 0) << box_.Output();
+}
+
+std::map<std::string, std::string> GtkE2eTest::Settings() const {
+  std::map<std::string, std::string> values;
+  std::istringstream lines(box_.ReadFile("Plivex.ini"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
+}
+
+// Text in the enabled state is near black; the theme draws disabled text in a mid grey.
+bool GtkE2eTest::AllDark(Window window, const std::vector<ClientBox>& boxes) {
+  for (const ClientBox& b : boxes) {
+    if (x_.Darkest(window, b.x, b.y, b.width, b.height) > 0x50) return false;
+  }
+  return true;
+}
+
+bool GtkE2eTest::AllGrey(Window window, const std::vector<ClientBox>& boxes) {
+  for (const ClientBox& b : boxes) {
+    const int darkest = x_.Darkest(window, b.x, b.y, b.width, b.height);
+    if (darkest < 0x70 || darkest > 0xD0) return false;
+  }
+  return true;
+}
+
+bool GtkE2eTest::ShowsChecked(Window window, int box, bool checked) {
+  const int y = kCheckCaptions[box].y;
+  return XDisplay::WaitUntil([&] { return x_.HasBluePixel(window, 7, y, 18, 16) == checked; }, 5);
+}

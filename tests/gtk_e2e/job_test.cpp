@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "gtk_e2e/e2e_fixture.h"
+
+using JobTest = GtkE2eTest;
+
+namespace {
+
+const std::vector<std::string> kSourceTree = {"a.txt", "sub", "sub/b.txt", "sub/deep",
+                                              "sub/deep/c.txt"};
+
+void MakeSourceTree(PlivexSandbox& box) {
+  box.MakeFolder("src/sub/deep");
+  box.WriteFile("src/a.txt", "alpha");
+  box.WriteFile("src/sub/b.txt", "bravo");
+  box.WriteFile("src/sub/deep/c.txt", "charlie");
+}
+
+}  // namespace
+
+TEST_F(JobTest, RunButtonCopiesTreePrunesAndFlashes) {
+  ConfigureFolders(1, 0, 0);
+  MakeSourceTree(box_);
+  box_.WriteFile("dst/stale.txt", "gone");
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  x_.Click(window, kRunButtonX, kRunButtonY);
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return box_.ListTree("dst") == kSourceTree; }))
+      << "target holds " << box_.ListTree("dst").size() << " entries";
+  EXPECT_EQ(box_.ReadFile("dst/sub/deep/c.txt"), "charlie");
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.HasUrgencyHint(window); }));
+  EXPECT_EQ(x_.Title(window), "Plivex");
+  // Coming back to the window ends the hint.
+  x_.Key(window, "shift");
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.HasUrgencyHint(window); }));
+  CloseAndExpectExit(window);
+}
+
+TEST_F(JobTest, RefusedConfigurationsShowTheirMessagesInOrder) {
+  const std::string configure = "\n\nPlease configure application first";
+  const std::string reconfigure = "\n\nPlease reconfigure application";
+  const struct {
+    const char* name;
+    std::string source, target;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"both missing",
+       box_.Path("nowhere/"),
+       box_.Path("nothing/"),
+       {"Source folder does not exist..." + configure,
+        "Target folder does not exist..." + configure}},
+      {"both empty",
+       "",
+       "",
+       {"Source folder does not exist..." + configure,
+        "Target folder does not exist..." + configure}},
+      {"target inside source",
+       box_.Path("src/"),
+       box_.Path("src/inner/"),
+       {"Source and target folders share a common path..." + reconfigure}},
+  };
+  box_.MakeFolder("src/inner");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_.WriteSettings(c.source, c.target, 0, 0, 0);
+    const Window window = StartWindow();
+    ASSERT_NE(window, 0u);
+    x_.Key(window, "alt+p");
+    for (const std::string& message : c.messages) Answer(message, "Return");
+    // No further message, and no job: the window stays idle.
+    EXPECT_EQ(x_.WindowsOf(pid_).size(), 1u);
+    EXPECT_EQ(x_.Title(window), "Plivex");
+    EXPECT_TRUE(box_.ListTree("src/inner").empty());
+    CloseAndExpectExit(window);
+  }
+}
+
+// The copy is held at its first kernel copy by the preloaded gate, so the working state can be
+// seen for as long as the test looks; opening the gate lets the job finish.
+class GatedJobTest : public GtkE2eTest {
+ protected:
+  void SetUp() override {
+    GtkE2eTest::SetUp();
+    setenv("LD_PRELOAD", PLIVEX_COPY_GATE, 1);
+    setenv("PLIVEX_TEST_COPY_GATE", box_.Path("gate").c_str(), 1);
+    box_.WriteFile("gate", "");
+  }
+  void TearDown() override {
+    unsetenv("LD_PRELOAD");
+    unsetenv("PLIVEX_TEST_COPY_GATE");
+  }
+  // A large file full of holes: cheap to make, copied in many steps.
+  void MakeLargeFile(const std::string& relative) {
+    box_.WriteFile(relative, "");
+    ASSERT_EQ(truncate(box_.Path(relative).c_str(), 64 << 20), 0);
+  }
+  bool JobIsHeld() {
+    return XDisplay::WaitUntil([&] { return box_.Exists("gate.entered"); });
+  }
+  void OpenGate() { unlink(box_.Path("gate").c_str()); }
+
+  std::vector<ClientBox> AllTexts() {
+    std::vector<ClientBox> texts = {kSourceLabelText};
+    texts.insert(texts.end(), std::begin(kButtonCaptions), std::end(kButtonCaptions));
+    texts.insert(texts.end(), std::begin(kCheckCaptions), std::end(kCheckCaptions));
+    return texts;
+  }
+};
+
+TEST_F(GatedJobTest, WorkingStateGreysControlsUntilTheJobEnds) {
+  ConfigureFolders();
+  MakeLargeFile("src/big.bin");
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return AllDark(window, AllTexts()); }));
+  x_.Key(window, "alt+p");
+  ASSERT_TRUE(JobIsHeld()) << box_.Output();
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.Title(window) == "Plivex: Working..."; }));
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return AllGrey(window, AllTexts()); }))
+      << "controls and labels are not all grey while working";
+  EXPECT_FALSE(x_.HasUrgencyHint(window));
+  // Disabled controls ignore their access keys: no chooser opens.
+  x_.Key(window, "alt+s");
+  EXPECT_EQ(x_.WindowsOf(pid_).size(), 1u);
+
+  OpenGate();
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.Title(window) == "Plivex"; }));
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return AllDark(window, AllTexts()); }));
+  EXPECT_TRUE(x_.HasUrgencyHint(window));
+  EXPECT_EQ(box_.ListTree("dst"), std::vector<std::string>{"big.bin"});
+  EXPECT_EQ(box_.ReadFile("dst/big.bin").size(), 64u << 20);
+  CloseAndExpectExit(window);
+}
+
+TEST_F(GatedJobTest, CloseDuringJobAsksThenStopsWithoutPartialFile) {
+  ConfigureFolders();
+  MakeLargeFile("src/big.bin");
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  x_.Key(window, "alt+c");  // an option changed before the run, to be found in the saved file
+  x_.Key(window, "alt+p");
+  ASSERT_TRUE(JobIsHeld()) << box_.Output();
+
+  const std::string question = "Backup currently in progress...Do you want to cancel the job?";
+  x_.RequestClose(window);
+  Answer(question, "Return");  // No is the default
+  EXPECT_TRUE(x_.IsMapped(window));
+  EXPECT_EQ(x_.Title(window), "Plivex: Working...");
+  EXPECT_EQ(box_.WaitForExit(pid_, 0.2), -1) << "the program ended after No";
+
+  x_.RequestClose(window);
+  Answer(question, "alt+y");
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(window); }))
+      << "the window stays visible after Yes";
+  OpenGate();
+  EXPECT_EQ(box_.WaitForExit(pid_), 0) << box_.Output();
+  EXPECT_TRUE(box_.ListTree("dst").empty()) << "left in the target: " << box_.ListTree("dst")[0];
+  EXPECT_EQ(Settings().at("Synchronize Target"), "1");
+}

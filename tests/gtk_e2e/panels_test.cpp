@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "gtk_e2e/e2e_fixture.h"
+
+using PanelsTest = GtkE2eTest;
+
+TEST_F(PanelsTest, ClickOpensTheFolderAsOneArgument) {
+  box_.MakeFolder("my src; $(touch pwned)");
+  box_.MakeFolder("dst");
+  const std::string source = box_.Path("my src; $(touch pwned)/");
+  box_.WriteSettings(source, Target(), 0, 0, 0);
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  x_.Click(window, 6, 8);  // the frame's top left corner belongs to the panel
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return box_.Exists("opened.txt"); }));
+  EXPECT_EQ(box_.ReadFile("opened.txt"), source + "\n");
+  EXPECT_FALSE(box_.Exists("pwned"));
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.AskedToIconify(window); }))
+      << "the window was not minimised before the folder opened";
+  CloseAndExpectExit(window);
+}
+
+TEST_F(PanelsTest, MissingFolderIsExplainedAndNothingOpens) {
+  box_.MakeFolder("src");
+  box_.WriteSettings(Source(), box_.Path("gone/"), 0, 0, 0);
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  x_.Click(window, 100, 50);  // target panel
+  Answer("Can not browse folder because it does not exist...", "Return");
+  x_.Click(window, 168, 50);  // just right of the target panel: nothing
+  x_.Click(window, 100, 34);  // between the panels: nothing
+  EXPECT_EQ(x_.WindowsOf(pid_).size(), 1u);
+  EXPECT_FALSE(box_.Exists("opened.txt"));
+  EXPECT_FALSE(x_.AskedToIconify(window));
+  CloseAndExpectExit(window);
+}
+
+TEST_F(PanelsTest, ChooserHasItsTitleAndCancelKeepsTheFolder) {
+  ConfigureFolders();
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  const struct {
+    const char* keys;
+    const char* title;
+  } choosers[] = {{"alt+s", "Choose source folder"}, {"alt+t", "Choose target folder"}};
+  for (const auto& chooser : choosers) {
+    x_.Key(window, chooser.keys);
+    const Window dialog = x_.WaitForWindow(pid_, chooser.title, true);
+    ASSERT_NE(dialog, 0u) << chooser.title;
+    x_.Key(dialog, "Escape");
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(dialog); }));
+  }
+  CloseAndExpectExit(window);
+  EXPECT_EQ(Settings().at("Source Folder"), Source());
+  EXPECT_EQ(Settings().at("Target Folder"), Target());
+}
+
+TEST_F(PanelsTest, ChosenFolderGetsItsSeparatorAndIsSaved) {
+  ConfigureFolders();
+  box_.MakeFolder("elsewhere");
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  x_.Key(window, "alt+t");
+  const Window dialog = x_.WaitForWindow(pid_, "Choose target folder", true);
+  ASSERT_NE(dialog, 0u);
+  // Typing a path opens the chooser's location field.
+  x_.Key(dialog, "ctrl+l");
+  const std::string path = box_.Path("elsewhere");
+  std::string keys;
+  for (char c : path) keys += c == '/' ? std::string("slash ") : std::string(1, c) + " ";
+  x_.Key(dialog, keys + "Return");
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(dialog); }));
+  CloseAndExpectExit(window);
+  EXPECT_EQ(Settings().at("Target Folder"), path + "/");
+}
+
+TEST_F(PanelsTest, HelpPageOpensInItsOwnDialog) {
+  ConfigureFolders();
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  x_.Key(window, "alt+h");
+  Window help = 0;
+  XDisplay::WaitUntil([&] {
+    for (Window w : x_.WindowsOf(pid_)) {
+      if (w != window && x_.IsDialog(w)) help = w;
+    }
+    return help != 0;
+  });
+  ASSERT_NE(help, 0u);
+  int x, y, width, height;
+  x_.Geometry(help, x, y, width, height);
+  EXPECT_EQ(width, 618);
+  EXPECT_EQ(height, 462);
+  // The page's own title, once WebKit has loaded it from the program's bytes.
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.Title(help).rfind("Plivex by ", 0) == 0; }))
+      << "title: " << x_.Title(help);
+  x_.Key(help, "Escape");
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(help); }));
+  CloseAndExpectExit(window);
+}

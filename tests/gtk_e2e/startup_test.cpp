@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "gtk_e2e/e2e_fixture.h"
+
+using AutomaticRunTest = GtkE2eTest;
+
+TEST_F(AutomaticRunTest, AutoExitCopiesSavesAndEnds) {
+  ConfigureFolders(0, 0, 1);
+  box_.WriteFile("src/a.txt", "alpha");
+  box_.WriteFile("Plivex.ini", box_.ReadFile("Plivex.ini") + "[Other]\nkept=no\n");
+  pid_ = box_.Start({"X"}, x_.name());
+  EXPECT_EQ(box_.WaitForExit(pid_), 0) << box_.Output();
+  EXPECT_EQ(box_.ReadFile("dst/a.txt"), "alpha");
+  // The end of the job rewrote the file: only the five keys are left.
+  const auto settings = Settings();
+  EXPECT_EQ(settings.size(), 5u);
+  EXPECT_EQ(settings.count("kept"), 0u);
+  EXPECT_EQ(settings.at("Auto Exit"), "1");
+  EXPECT_EQ(settings.at("Source Folder"), Source());
+}
+
+TEST_F(AutomaticRunTest, RefusedRunShowsItsMessageAndEndsWithoutSaving) {
+  box_.MakeFolder("src");
+  box_.WriteSettings(Source(), box_.Path("missing/"), 1, 0, 1);
+  const std::string before = box_.ReadFile("Plivex.ini") + "; untouched\n";
+  box_.WriteFile("Plivex.ini", before);
+  pid_ = box_.Start({"x"}, x_.name());
+  Answer("Target folder does not exist...\n\nPlease configure application first", "Return");
+  EXPECT_EQ(box_.WaitForExit(pid_), 0) << box_.Output();
+  EXPECT_EQ(box_.ReadFile("Plivex.ini"), before);
+}
+
+TEST_F(AutomaticRunTest, WithoutAutoExitTheWindowStaysIdleAndMinimised) {
+  ConfigureFolders(0, 1, 0);
+  box_.WriteFile("src/a.txt", "alpha");
+  pid_ = box_.Start({"x"}, x_.name());
+  const Window window = x_.WaitForWindow(pid_, "Plivex", false);
+  ASSERT_NE(window, 0u) << box_.Output();
+  EXPECT_TRUE(x_.AsksIconic(window)) << "shown without asking to be minimised";
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.HasUrgencyHint(window); }));
+  EXPECT_EQ(box_.ReadFile("dst/a.txt"), "alpha");
+  EXPECT_EQ(box_.WaitForExit(pid_, 0.2), -1) << "the program ended without Auto Exit";
+  CloseAndExpectExit(window);
+}

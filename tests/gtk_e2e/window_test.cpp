@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "gtk_e2e/e2e_fixture.h"
+
+using WindowTest = GtkE2eTest;
+
+TEST_F(WindowTest, FixedSizeCentredWithFramedPanels) {
+  ConfigureFolders();
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(x_.Title(window), "Plivex");
+  int x, y, width, height;
+  x_.Geometry(window, x, y, width, height);
+  EXPECT_EQ(width, 244);
+  EXPECT_EQ(height, 150);
+  EXPECT_EQ(x, (1024 - 244) / 2);
+  EXPECT_EQ(y, (768 - 150) / 2);
+  int minWidth, minHeight, maxWidth, maxHeight;
+  x_.SizeHints(window, minWidth, minHeight, maxWidth, maxHeight);
+  EXPECT_EQ(minWidth, 244) << "the window can be resized";
+  EXPECT_EQ(maxWidth, 244) << "the window can be resized";
+  EXPECT_EQ(minHeight, 150) << "the window can be resized";
+  EXPECT_EQ(maxHeight, 150) << "the window can be resized";
+
+  // Frame corners in the shadow grey; just outside the right and bottom edges is background.
+  const struct {
+    int x, y;
+    bool frame;
+  } points[] = {{6, 8, true},   {167, 8, true},  {6, 29, true},    {167, 29, true},
+                {6, 38, true},  {167, 59, true}, {168, 29, false}, {167, 30, false},
+                {5, 20, false}, {168, 59, false}};
+  for (const auto& p : points) {
+    EXPECT_EQ(x_.Pixel(window, p.x, p.y) == 0xA0A0A0, p.frame) << " at " << p.x << ',' << p.y;
+  }
+  // The loaded folder is written in its label, in black while idle.
+  std::vector<ClientBox> texts = {kSourceLabelText};
+  texts.insert(texts.end(), std::begin(kButtonCaptions), std::end(kButtonCaptions));
+  texts.insert(texts.end(), std::begin(kCheckCaptions), std::end(kCheckCaptions));
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return AllDark(window, texts); }));
+  CloseAndExpectExit(window);
+}
+
+// Tab walks the controls in creation order (check boxes first, then the buttons from the top),
+// the access keys toggle their boxes, and closing saves what the boxes show.
+TEST_F(WindowTest, KeyboardTogglesBoxesAndCloseSavesThem) {
+  ConfigureFolders();
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  x_.Key(window, "space");  // Synchronize Target, the first control, has the focus
+  EXPECT_TRUE(ShowsChecked(window, 0, true));
+  x_.Key(window, "alt+u");  // Minimize On Use, by its access key, which also takes the focus
+  EXPECT_TRUE(ShowsChecked(window, 1, true));
+  x_.Key(window, "Tab space");  // Auto Exit
+  EXPECT_TRUE(ShowsChecked(window, 2, true));
+  x_.Key(window, "alt+a");  // and off again
+  EXPECT_TRUE(ShowsChecked(window, 2, false));
+  x_.Key(window, "alt+a");
+  EXPECT_TRUE(ShowsChecked(window, 2, true));
+  EXPECT_TRUE(ShowsChecked(window, 1, true));
+  CloseAndExpectExit(window);
+  const auto settings = Settings();
+  EXPECT_EQ(settings.at("Synchronize Target"), "1");
+  EXPECT_EQ(settings.at("Minimize On Use"), "1");
+  EXPECT_EQ(settings.at("Auto Exit"), "1");
+  EXPECT_EQ(settings.at("Source Folder"), Source());
+  EXPECT_EQ(settings.at("Target Folder"), Target());
+}
+
+TEST_F(WindowTest, SecondInstanceIsTurnedAwayAndTheFirstGoesOn) {
+  ConfigureFolders();
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  const pid_t first = pid_;
+
+  pid_ = box_.Start({}, x_.name());
+  const Window dialog = x_.WaitForWindow(pid_, "Plivex", true);
+  ASSERT_NE(dialog, 0u) << box_.Output();
+  EXPECT_TRUE(x_.WindowsOf(pid_).size() == 1) << "the second instance showed a window of its own";
+  Answer("Plivex is already running...", "Return");
+  EXPECT_EQ(box_.WaitForExit(pid_), 0);
+
+  // Without a display the message goes to stderr; the automatic run is refused all the same.
+  const pid_t headless = box_.Start({"x"}, "");
+  EXPECT_EQ(box_.WaitForExit(headless), 0);
+  EXPECT_NE(box_.Output().find("Plivex: Plivex is already running..."), std::string::npos)
+      << box_.Output();
+
+  EXPECT_TRUE(x_.IsMapped(window));
+  pid_ = first;
+  CloseAndExpectExit(window);
+}
