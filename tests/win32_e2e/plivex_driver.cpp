@@ -5,6 +5,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 namespace fs = std::filesystem;
 
 static std::string ExeFromBuild() {
@@ -84,8 +86,13 @@ std::string SettingsText(int synchronize, int minimize, int autoExit, const std:
   return text.str();
 }
 
-std::string PlivexProcess::InstallExe(const std::string& folder, const std::string& fileName) {
-  const std::string path = folder + fileName;
+std::string PlivexProcess::InstallExe(const std::string& folder, const std::string& suffix) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "-" + test->name() + suffix;
+  for (char& c : name) {
+    if (!IsCharAlphaNumericA(c)) c = '-';
+  }
+  const std::string path = folder + "plivex-" + name + ".exe";
   CopyFileA(ExeFromBuild().c_str(), path.c_str(), FALSE);
   return path;
 }
@@ -208,3 +215,70 @@ RECT RectIn(HWND window, HWND reference) {
 void PostCommand(HWND mainWindow, int id) {
   PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
 }
+
+std::string ProfileValue(const std::string& settingsPath, const char* key) {
+  char value[2048] = "";
+  GetPrivateProfileStringA("Profile", key, "<absent>", value, sizeof value, settingsPath.c_str());
+  return value;
+}
+
+long long TreeBytes(const std::string& folder, int* fileCount) {
+  long long bytes = 0;
+  int count = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    bytes += static_cast<long long>(it->file_size(error));
+    ++count;
+  }
+  if (fileCount) *fileCount = count;
+  return bytes;
+}
+
+void MakeSparseFile(const std::string& path, long long size) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+  SetEndOfFile(file);
+  CloseHandle(file);
+}
+
+const int kJobControlIds[7] = {10, 11, 12, 16, 15, 14, 13};
+
+namespace {
+
+// Wine starts its desktop process for the first window of a display. When the test and the
+// program (or two tests) start it at the same moment, both wait for the same system service
+// and time out after ten seconds; starting it here, one test process at a time, avoids that.
+// The desktop process outlives the test and would keep ctest waiting on the test's output, so
+// it gets NUL as its standard handles.
+class DesktopFirst : public testing::Environment {
+ public:
+  void SetUp() override {
+    const HANDLE lock = CreateMutexA(nullptr, FALSE, "plivex-e2e-desktop");
+    WaitForSingleObject(lock, 60000);
+    const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE saved[3];
+    const HANDLE nul =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    for (int i = 0; i < 3; ++i) {
+      saved[i] = GetStdHandle(kinds[i]);
+      SetStdHandle(kinds[i], nul);
+    }
+    GetDesktopWindow();
+    for (int i = 0; i < 3; ++i) SetStdHandle(kinds[i], saved[i]);
+    CloseHandle(nul);
+    ReleaseMutex(lock);
+    CloseHandle(lock);
+  }
+};
+
+const testing::Environment* const desktopFirst =
+    testing::AddGlobalTestEnvironment(new DesktopFirst);
+
+}  // namespace

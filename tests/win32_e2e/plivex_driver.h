@@ -40,9 +40,9 @@ std::string SettingsText(int synchronize, int minimize, int autoExit, const std:
 
 class PlivexProcess {
  public:
-  // Copies plivex.exe into the folder under the given file name (file names must differ between
-  // tests that may run at the same time: the single-instance name is the file name).
-  static std::string InstallExe(const std::string& folder, const std::string& fileName);
+  // Copies plivex.exe into the folder as "plivex-<suite>-<test><suffix>.exe". The single-instance
+  // name is the file name, so tests that run at the same time must not share one.
+  static std::string InstallExe(const std::string& folder, const std::string& suffix = "");
 
   PlivexProcess() = default;
   ~PlivexProcess();
@@ -83,3 +83,15 @@ std::string ClassName(HWND window);
 // The window's rectangle in the client coordinates of another window.
 RECT RectIn(HWND window, HWND reference);
 void PostCommand(HWND mainWindow, int id);
+
+// The value of a key in section "Profile" of a settings file, read as the platform reads it.
+std::string ProfileValue(const std::string& settingsPath, const char* key);
+
+// Sum of the sizes of the files in a folder tree, and their number.
+long long TreeBytes(const std::string& folder, int* fileCount = nullptr);
+
+// Creates a file of that size whose blocks are not written (quick to make, slow to copy).
+void MakeSparseFile(const std::string& path, long long size);
+
+// The seven controls that a job disables, by id.
+extern const int kJobControlIds[7];
