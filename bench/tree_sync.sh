@@ -55,23 +55,36 @@ fi
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
-declare -A times     # "tree|case|tool" -> seconds of each run, blank-separated
+declare -A times     # "tree|case|tool" -> wall-clock seconds of each run, blank-separated
+declare -A cpu       # the same for user + system CPU seconds, children included
 declare -a cases=()  # "tree|case" in the order measured
 touch_clock=1700000000
 
+# CPU seconds (user + system) of the children this shell has waited for, as `times` last
+# wrote them. `times` itself must run in this shell: a subshell starts from zero.
+children_cpu() {
+  sed -n 2p "$work/last-times" | tr 'ms' '  ' | awk '{ printf "%.3f", $1 * 60 + $2 + $3 * 60 + $4 }'
+}
+
 # Runs one timed command; its output is discarded, a failure is reported but not fatal.
 timed() {
-  local key=$1 start end status=0
+  local key=$1 start end status=0 cpu_before cpu_used
   shift
   sync
+  times >"$work/last-times"
+  cpu_before=$(children_cpu)
   start=${EPOCHREALTIME/./}
   "$@" >/dev/null 2>"$work/last-stderr" || status=$?
   end=${EPOCHREALTIME/./}
+  times >"$work/last-times"
+  cpu_used=$(awk -v a="$(children_cpu)" -v b="$cpu_before" 'BEGIN { printf "%.3f", a - b }')
   local seconds
   seconds=$(printf '%d.%06d' $(((end - start) / 1000000)) $(((end - start) % 1000000)))
   times[$key]+="$seconds "
+  cpu[$key]+="$cpu_used "
   local tree=${key%%|*} rest=${key#*|}
-  printf '  %-16s %-24s %-7s %8.3f s%s\n' "$tree" "${rest%|*}" "${rest##*|}" "$seconds" \
+  printf '  %-16s %-24s %-7s %8.3f s  cpu %7.3f s%s\n' "$tree" "${rest%|*}" "${rest##*|}" \
+    "$seconds" "$cpu_used" \
     "$([ $status = 0 ] || echo "  (exit $status: $(head -c 200 "$work/last-stderr"))")"
 }
 
@@ -127,15 +140,9 @@ bench_tree() {
 
   case="$tree|initial copy"
   cases+=("$case")
-  # Run 0 is a warm-up: fresh page-cache pages cost more the first time they are written.
-  for ((run = 0; run <= runs; run++)); do
+  for ((run = 1; run <= runs; run++)); do
     rm -rf "$tp" "$tr" "$tc" && mkdir -p "$tp" "$tr" "$tc"
     "$floor" "$src" "$tp" >/dev/null  # source in the page cache
-    if [ $run = 0 ]; then
-      "$engine" "$src" "$tp" && rsync -rlt "$src/" "$tr/" && cp -a "$src/." "$tc/"
-      rm -rf "$tp" "$tr" "$tc" && mkdir -p "$tp" "$tr" "$tc"
-      continue
-    fi
     run_tools $run "$case" "$src" "" plivex rsync cp
   done
   check_copy "plivex, initial copy" "$src" "$tp"
@@ -198,7 +205,7 @@ python3 "$repo/bench/make_tree.py" "$work/src-memory" --files $mem_files --folde
 
 small_name="$small_files files"
 big_name="$big_files x $big_mib MiB"
-echo "Timed runs ($runs per tool and case; seconds):"
+echo "Timed runs ($runs per tool and case):"
 bench_tree "$small_name" "$work/src-small" "$work/small"
 bench_tree "$big_name" "$work/src-big" "$work/big"
 measure_memory $mem_files "$work/src-memory"
@@ -209,21 +216,33 @@ ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b }'
 }
 
+# One table of medians, of wall-clock times or of CPU times.
+print_table() {
+  local -n samples=$1
+  printf '%-16s %-24s %8s %8s %8s %8s %13s %13s %10s\n' tree case plivex rsync floor "cp -a" \
+    plivex/rsync plivex/floor plivex/cp
+  local entry tool
+  for entry in "${cases[@]}"; do
+    local -A m=()
+    for tool in plivex rsync floor cp; do m[$tool]=$(median "${samples[$entry|$tool]:-}"); done
+    printf '%-16s %-24s %8s %8s %8s %8s %13s %13s %10s\n' "${entry%%|*}" "${entry#*|}" \
+      "${m[plivex]:--}" "${m[rsync]:--}" "${m[floor]:--}" "${m[cp]:--}" \
+      "$(ratio "${m[plivex]}" "${m[rsync]}")" "$(ratio "${m[plivex]}" "${m[floor]}")" \
+      "$(ratio "${m[plivex]}" "${m[cp]}")"
+  done
+}
+
 echo
-echo "Medians of $runs runs, seconds (build: $build)"
-printf '%-16s %-24s %8s %8s %8s %8s %13s %13s %10s\n' tree case plivex rsync floor "cp -a" \
-  plivex/rsync plivex/floor plivex/cp
-for entry in "${cases[@]}"; do
-  declare -A m=()
-  for tool in plivex rsync floor cp; do m[$tool]=$(median "${times[$entry|$tool]:-}"); done
-  printf '%-16s %-24s %8s %8s %8s %8s %13s %13s %10s\n' "${entry%%|*}" "${entry#*|}" \
-    "${m[plivex]:--}" "${m[rsync]:--}" "${m[floor]:--}" "${m[cp]:--}" \
-    "$(ratio "${m[plivex]}" "${m[rsync]}")" "$(ratio "${m[plivex]}" "${m[floor]}")" \
-    "$(ratio "${m[plivex]}" "${m[cp]}")"
-done
+echo "Wall-clock seconds, medians of $runs runs (build: $build)"
+print_table times
+echo
+echo "CPU seconds (user + system, all processes of the tool), medians of $runs runs"
+print_table cpu
 echo
 echo "Peak memory of plivex-engine (resident, KiB)"
 printf '%-16s %14s %22s\n' tree "initial copy" "rescan +sync"
 for files in $mem_files $small_files; do
   printf '%-16s %14s %22s\n' "$files files" "${peak[$files|copy]}" "${peak[$files|rescan]}"
 done
+echo
+echo "Whole run: $SECONDS s"
