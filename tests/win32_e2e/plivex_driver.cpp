@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-static std::string ExeFromBuild() {
+std::string PlivexExePath() {
   // The build passes a host path; wine shows the host's root as drive Z:.
   std::string path = "Z:" + std::string(PLIVEX_EXE);
   for (char& c : path) {
@@ -93,7 +93,7 @@ std::string PlivexProcess::InstallExe(const std::string& folder, const std::stri
     if (!IsCharAlphaNumericA(c)) c = '-';
   }
   const std::string path = folder + "plivex-" + name + ".exe";
-  CopyFileA(ExeFromBuild().c_str(), path.c_str(), FALSE);
+  CopyFileA(PlivexExePath().c_str(), path.c_str(), FALSE);
   return path;
 }
 

@@ -38,6 +38,9 @@ int WaitUntil(const std::function<bool()>& condition, DWORD deadlineMs = 15000);
 std::string SettingsText(int synchronize, int minimize, int autoExit, const std::string& source,
                          const std::string& target);
 
+// The built plivex.exe, as a path this Windows program can open.
+std::string PlivexExePath();
+
 class PlivexProcess {
  public:
   // Copies plivex.exe into the folder as "plivex-<suite>-<test><suffix>.exe". The single-instance
