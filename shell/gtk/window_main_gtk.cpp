@@ -74,8 +74,13 @@ void on_button_clicked(GtkButton*, gpointer data) {
 }
 
 gboolean on_window_delete_event(GtkWidget*, GdkEvent*, gpointer) {
+  // A close that arrives while the question is open, or while the stop is under way, would ask
+  // again or shut down twice: the first one decides.
+  static int closing = 0;
+  if (closing) return TRUE;
+  closing = 1;
   // RequestClose destroys the window itself when it agrees; the toolkit must never do it.
-  RequestClose();
+  if (!RequestClose()) closing = 0;
   return TRUE;
 }
 
@@ -110,7 +115,8 @@ gboolean on_window_button_release_event(GtkWidget* window, GdkEventButton* event
   int x, y;
   ClientPoint(window, event->x, event->y, x, y);
   ClickFolderPanel(x, y);
-  return FALSE;
+  // Handled here: passed on, GTK hands the same release to this handler a second time.
+  return TRUE;
 }
 
 // Tab and Shift+Tab walk the controls in creation order, as a dialog does, not by position.

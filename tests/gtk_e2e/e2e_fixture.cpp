@@ -1,5 +1,8 @@
 #include "gtk_e2e/e2e_fixture.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <sstream>
 
 void GtkE2eTest::SetUp() {
@@ -20,10 +23,14 @@ Window GtkE2eTest::StartWindow(const std::vector<std::string>& arguments) {
 }
 
 std::string GtkE2eTest::MessageText(Window dialog) {
-  // The text is selectable: moving the focus onto it selects all of it.
-  x_.Key(dialog, "shift+Tab");
+  // The text is selectable: moving the focus onto it selects all of it. It comes before the
+  // buttons, so a few steps back from the focused button reach it.
+  x_.ClearPrimary();
   std::string text;
-  XDisplay::WaitUntil([&] { return !(text = x_.PrimaryText()).empty(); }, 5);
+  for (int step = 0; step < 3 && text.empty(); ++step) {
+    x_.Key(dialog, "shift+Tab");
+    XDisplay::WaitUntil([&] { return !(text = x_.PrimaryText()).empty(); }, 1);
+  }
   return text;
 }
 
@@ -72,4 +79,37 @@ bool GtkE2eTest::AllGrey(Window window, const std::vector<ClientBox>& boxes) {
 bool GtkE2eTest::ShowsChecked(Window window, int box, bool checked) {
   const int y = kCheckCaptions[box].y;
   return XDisplay::WaitUntil([&] { return x_.HasBluePixel(window, 7, y, 18, 16) == checked; }, 5);
+}
+
+void GatedJobTest::SetUp() {
+  GtkE2eTest::SetUp();
+  // Inherited by the programs this test starts, and by nothing else.
+  setenv("LD_PRELOAD", PLIVEX_COPY_GATE, 1);
+  setenv("PLIVEX_TEST_COPY_GATE", box_.Path("gate").c_str(), 1);
+  box_.WriteFile("gate", "");
+}
+
+void GatedJobTest::TearDown() {
+  unsetenv("LD_PRELOAD");
+  unsetenv("PLIVEX_TEST_COPY_GATE");
+}
+
+void GatedJobTest::MakeLargeFile(const std::string& relative) {
+  box_.WriteFile(relative, "");
+  ASSERT_EQ(truncate(box_.Path(relative).c_str(), 64 << 20), 0);
+}
+
+bool GatedJobTest::JobIsHeld() {
+  return XDisplay::WaitUntil([&] { return box_.Exists("gate.entered"); });
+}
+
+void GatedJobTest::OpenGate() {
+  unlink(box_.Path("gate").c_str());
+}
+
+std::vector<ClientBox> GatedJobTest::AllTexts() {
+  std::vector<ClientBox> texts = {kSourceLabelText};
+  texts.insert(texts.end(), std::begin(kButtonCaptions), std::end(kButtonCaptions));
+  texts.insert(texts.end(), std::begin(kCheckCaptions), std::end(kCheckCaptions));
+  return texts;
 }

@@ -49,3 +49,18 @@ class GtkE2eTest : public testing::Test {
   PlivexSandbox box_;
   pid_t pid_ = -1;
 };
+
+// The copy is held at its first kernel copy by the preloaded gate, so the working state can be
+// seen for as long as the test looks; opening the gate lets the job finish.
+class GatedJobTest : public GtkE2eTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A large file full of holes: cheap to make, copied in many steps.
+  void MakeLargeFile(const std::string& relative);
+  // Whether the job has reached the gate and waits there.
+  bool JobIsHeld();
+  void OpenGate();
+  // The label and the seven controls' captions.
+  std::vector<ClientBox> AllTexts();
+};

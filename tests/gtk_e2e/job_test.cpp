@@ -79,38 +79,6 @@ TEST_F(JobTest, RefusedConfigurationsShowTheirMessagesInOrder) {
   }
 }
 
-// The copy is held at its first kernel copy by the preloaded gate, so the working state can be
-// seen for as long as the test looks; opening the gate lets the job finish.
-class GatedJobTest : public GtkE2eTest {
- protected:
-  void SetUp() override {
-    GtkE2eTest::SetUp();
-    setenv("LD_PRELOAD", PLIVEX_COPY_GATE, 1);
-    setenv("PLIVEX_TEST_COPY_GATE", box_.Path("gate").c_str(), 1);
-    box_.WriteFile("gate", "");
-  }
-  void TearDown() override {
-    unsetenv("LD_PRELOAD");
-    unsetenv("PLIVEX_TEST_COPY_GATE");
-  }
-  // A large file full of holes: cheap to make, copied in many steps.
-  void MakeLargeFile(const std::string& relative) {
-    box_.WriteFile(relative, "");
-    ASSERT_EQ(truncate(box_.Path(relative).c_str(), 64 << 20), 0);
-  }
-  bool JobIsHeld() {
-    return XDisplay::WaitUntil([&] { return box_.Exists("gate.entered"); });
-  }
-  void OpenGate() { unlink(box_.Path("gate").c_str()); }
-
-  std::vector<ClientBox> AllTexts() {
-    std::vector<ClientBox> texts = {kSourceLabelText};
-    texts.insert(texts.end(), std::begin(kButtonCaptions), std::end(kButtonCaptions));
-    texts.insert(texts.end(), std::begin(kCheckCaptions), std::end(kCheckCaptions));
-    return texts;
-  }
-};
-
 TEST_F(GatedJobTest, WorkingStateGreysControlsUntilTheJobEnds) {
   ConfigureFolders();
   MakeLargeFile("src/big.bin");
@@ -156,8 +124,11 @@ TEST_F(GatedJobTest, CloseDuringJobAsksThenStopsWithoutPartialFile) {
   Answer(question, "alt+y");
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(window); }))
       << "the window stays visible after Yes";
+  // A further close request while the stop is under way changes nothing.
+  x_.RequestClose(window);
   OpenGate();
   EXPECT_EQ(box_.WaitForExit(pid_), 0) << box_.Output();
+  EXPECT_EQ(x_.FindWindow(pid_, "Plivex", true), 0u);
   EXPECT_TRUE(box_.ListTree("dst").empty()) << "left in the target: " << box_.ListTree("dst")[0];
   EXPECT_EQ(Settings().at("Synchronize Target"), "1");
 }

@@ -66,9 +66,8 @@ TEST_F(PanelsTest, ChosenFolderGetsItsSeparatorAndIsSaved) {
   // Typing a path opens the chooser's location field.
   x_.Key(dialog, "ctrl+l");
   const std::string path = box_.Path("elsewhere");
-  std::string keys;
-  for (char c : path) keys += c == '/' ? std::string("slash ") : std::string(1, c) + " ";
-  x_.Key(dialog, keys + "Return");
+  x_.Type(dialog, path);
+  x_.Key(dialog, "Return");
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(dialog); }));
   CloseAndExpectExit(window);
   EXPECT_EQ(Settings().at("Target Folder"), path + "/");

@@ -30,14 +30,21 @@ TEST_F(AutomaticRunTest, RefusedRunShowsItsMessageAndEndsWithoutSaving) {
   EXPECT_EQ(box_.ReadFile("Plivex.ini"), before);
 }
 
-TEST_F(AutomaticRunTest, WithoutAutoExitTheWindowStaysIdleAndMinimised) {
+using GatedAutomaticRunTest = GatedJobTest;
+
+// Held at its first copy, the run shows its window minimised; afterwards it stays open and idle.
+TEST_F(GatedAutomaticRunTest, WithoutAutoExitTheWindowStaysIdleAndMinimised) {
   ConfigureFolders(0, 1, 0);
   box_.WriteFile("src/a.txt", "alpha");
   pid_ = box_.Start({"x"}, x_.name());
-  const Window window = x_.WaitForWindow(pid_, "Plivex", false);
+  ASSERT_TRUE(JobIsHeld()) << box_.Output();
+  const Window window = x_.WaitForWindow(pid_, "Plivex: Working...", false);
   ASSERT_NE(window, 0u) << box_.Output();
-  EXPECT_TRUE(x_.AsksIconic(window)) << "shown without asking to be minimised";
+  EXPECT_TRUE(x_.AsksIconic(window) || x_.AskedToIconify(window))
+      << "shown without asking to be minimised";
+  OpenGate();
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.HasUrgencyHint(window); }));
+  EXPECT_EQ(x_.Title(window), "Plivex");
   EXPECT_EQ(box_.ReadFile("dst/a.txt"), "alpha");
   EXPECT_EQ(box_.WaitForExit(pid_, 0.2), -1) << "the program ended without Auto Exit";
   CloseAndExpectExit(window);

@@ -263,6 +263,10 @@ void XDisplay::Key(Window window, const std::string& keys) {
   RunXdotool(arguments);
 }
 
+void XDisplay::Type(Window window, const std::string& text) {
+  RunXdotool({"windowfocus", "--sync", std::to_string(window), "type", "--delay", "5", text});
+}
+
 void XDisplay::Click(Window window, int x, int y) {
   RunXdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
               std::to_string(y), "click", "1"});
@@ -271,6 +275,11 @@ void XDisplay::Click(Window window, int x, int y) {
 void XDisplay::MoveMouse(Window window, int x, int y) {
   RunXdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
               std::to_string(y)});
+}
+
+void XDisplay::ClearPrimary() {
+  XSetSelectionOwner(display_, XA_PRIMARY, None, CurrentTime);
+  XFlush(display_);
 }
 
 std::string XDisplay::PrimaryText() {

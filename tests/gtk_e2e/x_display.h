@@ -45,11 +45,15 @@ class XDisplay {
   // Gives the window the keyboard focus, then types the keys (xdotool names, blank-separated,
   // e.g. "alt+p" or "Tab space").
   void Key(Window window, const std::string& keys);
+  // Gives the window the keyboard focus, then types the text character by character.
+  void Type(Window window, const std::string& text);
   void Click(Window window, int x, int y);
   void MoveMouse(Window window, int x, int y);
 
   // The text now held as the primary selection; empty when nobody holds it.
   std::string PrimaryText();
+  // Takes the primary selection away from whoever holds it.
+  void ClearPrimary();
 
   // The darkest channel value in a client rectangle (0 black .. 255 white).
   int Darkest(Window window, int x, int y, int width, int height);
