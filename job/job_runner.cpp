@@ -89,13 +89,24 @@ int ConfirmCancel() {
   return yes == 1 ? 1 : 0;
 }
 
+// 1 from the start of a close until the window is gone. The window keeps handling its events
+// while it asks and while it waits for the worker, so a second close can arrive meanwhile; it
+// must neither ask again nor save and destroy a second time. Main thread only.
+static int closing = 0;
+
 int RequestClose() {
-  if (appState.busy.load() == 1 && ConfirmCancel() == 0) return 0;
+  if (closing) return 0;
+  closing = 1;
+  const int agreed = appState.busy.load() == 0 || ConfirmCancel() == 1;
+  closing = 0;
+  if (!agreed) return 0;
   ShutDown();
   return 1;
 }
 
 void ShutDown() {
+  if (closing) return;
+  closing = 1;
   appState.view->Show(SHOW_HIDDEN);
   // The walks and the copy honour the stop flag; a forced end of the thread could leave a lock
   // held or half a file written.
@@ -103,6 +114,7 @@ void ShutDown() {
   WaitForWorker();
   SaveSettings();
   appState.view->Destroy();
+  closing = 0;
 }
 
 void WaitForWorker() {

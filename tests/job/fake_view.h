@@ -35,6 +35,10 @@ class FakeView : public View {
   std::vector<std::string> calls;
   // The answer AskYesNo gives: 1 Yes, 0 No.
   int answer = 0;
+  // Run on the owning thread once, at the next question or pump: events the window handles
+  // while it asks or waits (another close, say).
+  std::function<void()> duringQuestion;
+  std::function<void()> duringPump;
 
   // 1 while a worker waits at the call named in HoldWorkerAt.
   int held = 0;
@@ -122,12 +126,14 @@ class FakeView : public View {
     });
   }
   int AskYesNo(const std::string& text) override {
+    RunOnce(duringQuestion);
     return Call("AskYesNo", [&] {
       questions.push_back(text);
       return answer;
     });
   }
   void PumpRequests() override {
+    RunOnce(duringPump);
     std::unique_lock<std::mutex> lock(mutex_);
     while (!pending_.empty()) {
       Pending* request = pending_.front();
@@ -151,6 +157,13 @@ class FakeView : public View {
     int result = 0;
     bool done = false;
   };
+
+  static void RunOnce(std::function<void()>& hook) {
+    if (!hook) return;
+    const std::function<void()> run = hook;
+    hook = nullptr;
+    run();
+  }
 
   int Call(const std::string& name, const std::function<int()>& work) {
     std::unique_lock<std::mutex> lock(mutex_);

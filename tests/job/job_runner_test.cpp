@@ -260,6 +260,31 @@ TEST_F(JobRunnerTest, CloseDuringAJobAnsweredNoKeepsItRunning) {
   EXPECT_FALSE(PathExists(appState.settingsPath));
 }
 
+TEST_F(JobRunnerTest, CloseArrivingDuringACloseChangesNothing) {
+  view.HoldWorkerAt("Repaint");
+  StartJob();
+  ASSERT_TRUE(view.WaitFor([&] { return view.held == 1; }));
+  view.answer = 1;
+  int closedDuringQuestion = -1;
+  int closedDuringWait = -1;
+  view.duringQuestion = [&] { closedDuringQuestion = RequestClose(); };
+  view.duringPump = [&] {
+    closedDuringWait = RequestClose();
+    view.ReleaseWorker();
+  };
+  EXPECT_EQ(RequestClose(), 1);
+  EXPECT_EQ(closedDuringQuestion, 0);
+  EXPECT_EQ(closedDuringWait, 0);
+  EXPECT_EQ(view.questions.size(), 1u);
+  EXPECT_EQ(view.destroyed, 1);
+  EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), "GetText 0"), 1)
+      << "the settings were saved once";
+  EXPECT_EQ(view.calls.back(), "Destroy");
+  // The next close is a close again.
+  EXPECT_EQ(RequestClose(), 1);
+  EXPECT_EQ(view.destroyed, 2);
+}
+
 TEST_F(JobRunnerTest, CloseDuringALongJobAnsweredYesStopsItAndLeavesNoPartialFile) {
   // One large file first (the top folder's files are copied before any subfolder), then many.
   {
