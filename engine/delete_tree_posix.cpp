@@ -59,6 +59,9 @@ int Identify(int fd, dev_t& dev, ino_t& ino) {
 }  // namespace
 
 void DeleteTreeAt(int folderFd, const char* name) {
+  // Never the folder itself or its parent, whatever a caller hands over.
+  const std::string text = name;
+  if (text.empty() || text == "." || text == ".." || text.find('/') != std::string::npos) return;
   struct stat st;
   if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
   if (!S_ISDIR(st.st_mode)) {

@@ -132,6 +132,11 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
 }
 
 void FsDelete(FsFolder* folder, const std::string& name) {
+  // Never the folder itself or anything above it, whatever a caller hands over.
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of("\\/") != std::string::npos) {
+    return;
+  }
   ShellDelete(JoinPath(folder->path, name));
 }
 
