@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "engine/walk_fixture.h"
+
+namespace {
+
+using Tree = std::vector<std::string>;
+
+TEST(WalkWin32, NamesDifferingOnlyInCaseAreCounterparts) {
+  WalkFixture f;
+  WriteFile(f.S("report.txt"), "source", kBaseTime);
+  WriteFile(f.T("REPORT.TXT"), "target", kBaseTime);
+  MakeFolder(f.S("Folder"));
+  MakeFolder(f.T("FOLDER"));
+  WriteFile(f.T("FOLDER\\kept.txt"), "k");
+  WriteFile(f.S("Folder\\kept.txt"), "k");
+  f.Run(1);
+  EXPECT_EQ(Snapshot(f.target), (Tree{"FOLDER/", "FOLDER/kept.txt=k", "REPORT.TXT=target"}));
+}
+
+TEST(WalkWin32, AProtectedTargetFileKeepsItsContent) {
+  struct Case {
+    const char* name;
+    DWORD targetAttributes;
+    DWORD sourceAttributes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"read-only", FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_NORMAL, "old"},
+      {"hidden", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_NORMAL, "old"},
+      {"hidden-both", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN, "new"},
+      {"plain", FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_NORMAL, "new"},
+  };
+  WalkFixture f;
+  for (const Case& c : cases) {
+    WriteFile(f.S(c.name), "new", kBaseTime + 1);
+    WriteFile(f.T(c.name), "old", kBaseTime);
+    SetFileAttributesA(f.S(c.name).c_str(), c.sourceAttributes);
+    SetFileAttributesA(f.T(c.name).c_str(), c.targetAttributes);
+  }
+  f.Run(0);
+  for (const Case& c : cases)
+    EXPECT_EQ(ReadFile(f.T(c.name)), c.expected) << " in [" << c.name << ']';
+  EXPECT_EQ(CopyTempVisible(f.target), 0);
+}
+
+}  // namespace
