@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,25 @@ TEST(WalkPosix, LeftoversOfInterruptedCopiesAreRemovedAndNeverCopied) {
   EXPECT_EQ(PathExists(f.T("quiet/.plivex-tmp-Zz0000")), 1);
   f.Run(1);
   EXPECT_EQ(PathExists(f.T("quiet/.plivex-tmp-Zz0000")), 0);
+}
+
+TEST(WalkPosix, AWriteThatFailsPartWayKeepsTheOldFileAndLeavesNoTemporary) {
+  WalkFixture f;
+  WriteFile(f.S("big"), std::string(4 << 20, 'n'), kBaseTime + 1);
+  WriteFile(f.T("big"), "old", kBaseTime);
+  WriteFile(f.S("small"), "s", kBaseTime);
+  // A file size limit makes the write fail after 1 MiB, as a full disk would.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit tight = saved;
+  tight.rlim_cur = 1 << 20;
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+  f.Run(0);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(Snapshot(f.target), (Tree{"big=old", "small=s"}));
+  EXPECT_EQ(CopyTempVisible(f.target), 0);
 }
 
 // The lowest descriptor limit that leaves exactly `count` descriptors free.
