@@ -73,7 +73,7 @@ class CloseDuringJob : public Close {
       MakeSparseFile(source_ + "big\\file" + std::to_string(i) + ".bin", kFileSize);
     }
     Start(SettingsText(0, 0, 0, source_, target_));
-    PostCommand(window_, 16);
+    SendCommand(window_, 16);
     ASSERT_TRUE(WaitUntil([&] { return WindowText(window_) == "Plivex: Working..."; }));
   }
 

@@ -28,8 +28,8 @@ TEST(HelpButton, WithoutTheHtmlEngineDoesNothingVisible) {
   ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder())));
   const HWND window = plivex.WaitForVisibleWindow();
   ASSERT_NE(window, nullptr);
-  PostCommand(window, 12);
-  PostCommand(window, 12);
+  SendCommand(window, 12);
+  SendCommand(window, 12);
   ASSERT_TRUE(Settle(window));
   EXPECT_EQ(plivex.MessageBoxWindow(), nullptr);
   EXPECT_TRUE(IsWindowVisible(window));

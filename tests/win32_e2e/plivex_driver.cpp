@@ -212,8 +212,8 @@ RECT RectIn(HWND window, HWND reference) {
   return rect;
 }
 
-void PostCommand(HWND mainWindow, int id) {
-  PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+void SendCommand(HWND mainWindow, int id) {
+  SendNotifyMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
 }
 
 std::string ProfileValue(const std::string& settingsPath, const char* key) {

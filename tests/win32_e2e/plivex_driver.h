@@ -85,7 +85,9 @@ std::string WindowText(HWND window);
 std::string ClassName(HWND window);
 // The window's rectangle in the client coordinates of another window.
 RECT RectIn(HWND window, HWND reference);
-void PostCommand(HWND mainWindow, int id);
+// Hands the window a command without waiting for it. It goes as a sent message, so a later
+// Settle returns only after the command has been handled or has opened a message box.
+void SendCommand(HWND mainWindow, int id);
 
 // The value of a key in section "Profile" of a settings file, read as the platform reads it.
 std::string ProfileValue(const std::string& settingsPath, const char* key);

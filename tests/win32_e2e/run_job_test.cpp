@@ -66,7 +66,7 @@ TEST_F(RunButton, CopiesTheTreeAndReturnsToIdle) {
   WriteTextFile(source + "sub\\deeper\\bottom.txt", std::string(100000, 'b'));
   Start(SettingsText(0, 0, 0, source, target));
 
-  PostCommand(window_, 16);
+  SendCommand(window_, 16);
   ASSERT_TRUE(WaitUntil([&] {
     return FileExists(target + "sub\\deeper\\bottom.txt") && WindowText(window_) == "Plivex" &&
            IsWindowEnabled(GetDlgItem(window_, 16));
@@ -90,7 +90,7 @@ class MissingFolders : public RunButton, public testing::WithParamInterface<Miss
 TEST_P(MissingFolders, SourceMessageThenTargetMessageAndNoJob) {
   const std::string target = box_.Path("no-target\\");
   Start(GetParam().writeSettings ? SettingsText(0, 0, 0, box_.Path("no-source\\"), target) : "");
-  PostCommand(window_, 16);
+  SendCommand(window_, 16);
   const std::vector<std::string> texts = AnswerMessages(2);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], kSourceMissing);
@@ -111,7 +111,7 @@ TEST_F(RunButton, TargetInsideSourceIsRefusedWithOneMessage) {
   MakeFolders(target);
   WriteTextFile(source + "file.txt", "x");
   Start(SettingsText(0, 0, 0, source, target));
-  PostCommand(window_, 16);
+  SendCommand(window_, 16);
   const std::vector<std::string> texts = AnswerMessages(1);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], kOverlap);

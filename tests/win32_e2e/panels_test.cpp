@@ -1,0 +1,52 @@
+// Clicking a folder panel: the hit rule on the frame rectangles, and the message for a folder
+// that does not exist.
+#include <gtest/gtest.h>
+
+#include "plivex_driver.h"
+
+namespace {
+
+struct ClickCase {
+  int x, y;
+  int hits;  // 1 when the point lies inside a panel's frame
+};
+
+TEST(FolderPanels, ClickInsideAFrameReportsTheMissingFolderAndOutsideDoesNothing) {
+  Sandbox box;
+  PlivexProcess plivex;
+  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder())));
+  const HWND window = plivex.WaitForVisibleWindow();
+  ASSERT_NE(window, nullptr);
+  // The cursor is one of the two ways to hit a panel: keep it off the window.
+  SetCursorPos(0, 0);
+  const ClickCase cases[] = {
+      {6, 8, 1},     // top left corner of the source frame
+      {167, 29, 1},  // its last column and row
+      {168, 8, 0},   // right edge: outside
+      {6, 30, 0},    // bottom edge: outside, and above the target frame
+      {100, 38, 1},  // top row of the target frame
+      {100, 60, 0},  // below the target frame
+      {200, 50, 0},  // among the buttons
+  };
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "click at " << c.x << ", " << c.y);
+    SendNotifyMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y));
+    ASSERT_TRUE(Settle(window));
+    const HWND message = plivex.MessageBoxWindow();
+    if (!c.hits) {
+      EXPECT_EQ(message, nullptr);
+      continue;
+    }
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(MessageText(message), "Can not browse folder because it does not exist...");
+    EXPECT_EQ(GetWindow(message, GW_OWNER), window);
+    ASSERT_TRUE(AnswerMessageBox(message, IDOK));
+    EXPECT_FALSE(IsIconic(window)) << "a missing folder does not minimise the window";
+  }
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  DWORD code = 1;
+  ASSERT_TRUE(plivex.WaitForExit(code));
+  EXPECT_EQ(code, 0u);
+}
+
+}  // namespace
