@@ -60,9 +60,10 @@ TEST_F(Close, WhileIdleSavesTheControlsWithoutAQuestion) {
 
 class CloseDuringJob : public Close {
  protected:
-  // A job long enough to be caught working: big files whose blocks the copy must write.
-  static constexpr int kFiles = 16;
-  static constexpr long long kFileSize = 512LL << 20;
+  // A job long enough to be caught working: many big files whose blocks the copy must write.
+  // Each is small enough that a stop waiting for the file in hand still comes quickly.
+  static constexpr int kFiles = 96;
+  static constexpr long long kFileSize = 64LL << 20;
 
   void SetUp() override {
     source_ = box_.Path("source\\");
