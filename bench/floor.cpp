@@ -1,7 +1,7 @@
 // The yardstick for a no-change run: the least file-system work any tool must do to find that
 // nothing changed. Lists each source folder once and looks up every entry in the source and in
 // the target, without following links; with --prune it also lists each target folder and looks
-// up each of its entries in the source. It changes nothing.
+// up each of its entries in the source (the listing tells folders apart). It changes nothing.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,9 +34,10 @@ static int OpenFolderAt(int parent, const char* name) {
   return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Walks `listed` (closing it) and looks up each entry in `other` too; descends where the entry
-// is a folder on the listed side. `other` may be -1 when that side has no such folder.
-static void Walk(int listed, int other, FloorCounts& counts) {
+// Walks `listed` (closing it) and looks up each entry in `other`, and with `statListed` in
+// `listed` too; descends where the entry is a folder on the listed side. `other` may be -1 when
+// that side has no such folder. Without `statListed` the listing's type says what a folder is.
+static void Walk(int listed, int other, int statListed, FloorCounts& counts) {
   DIR* listing = fdopendir(listed);
   if (listing == nullptr) {
     close(listed);
@@ -48,13 +49,18 @@ static void Walk(int listed, int other, FloorCounts& counts) {
     ++counts.listed;
     struct stat here;
     struct stat there;
-    int isFolder = LookUp(listed, name, &here, counts) && S_ISDIR(here.st_mode);
+    int isFolder = 0;
+    if (statListed || entry->d_type == DT_UNKNOWN) {
+      isFolder = LookUp(listed, name, &here, counts) && S_ISDIR(here.st_mode);
+    } else {
+      isFolder = entry->d_type == DT_DIR;
+    }
     int hasCounterpart = LookUp(other, name, &there, counts);
     if (!isFolder) continue;
     int child = OpenFolderAt(listed, name);
     if (child < 0) continue;
     int otherChild = hasCounterpart && S_ISDIR(there.st_mode) ? OpenFolderAt(other, name) : -1;
-    Walk(child, otherChild, counts);
+    Walk(child, otherChild, statListed, counts);
     if (otherChild >= 0) close(otherChild);
   }
   closedir(listing);
@@ -87,8 +93,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "plivex-floor: cannot open %s\n", source < 0 ? folders[0] : folders[1]);
     return 1;
   }
-  Walk(dup(source), target, counts);
-  if (prune) Walk(dup(target), source, counts);
+  // The copy walk needs the source's times; the prune walk only whether the source has a name.
+  Walk(dup(source), target, 1, counts);
+  if (prune) Walk(dup(target), source, 0, counts);
   close(source);
   close(target);
   std::printf("listed %ld, looked up %ld, found %ld\n", counts.listed, counts.lookups,
