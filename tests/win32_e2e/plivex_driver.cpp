@@ -162,6 +162,10 @@ HWND PlivexProcess::MessageBoxWindow() const {
   return FindProcessWindow(Id(), "#32770", "Plivex", 1);
 }
 
+HWND PlivexProcess::DialogWindow() const {
+  return FindProcessWindow(Id(), "#32770", nullptr, 1);
+}
+
 HWND PlivexProcess::WaitForMessageBox() {
   HWND box = nullptr;
   WaitUntil([&] { return (box = MessageBoxWindow()) != nullptr; });

@@ -63,6 +63,8 @@ class PlivexProcess {
   // The first visible message box (dialog "#32770" captioned "Plivex") of this process, or null.
   HWND MessageBoxWindow() const;
   HWND WaitForMessageBox();
+  // The first visible dialog of this process, whatever its caption, or null.
+  HWND DialogWindow() const;
 
   // Waits for the end of the process; 1 when it ended within the deadline, with its exit code.
   int WaitForExit(DWORD& exitCode, DWORD deadlineMs = 15000);
