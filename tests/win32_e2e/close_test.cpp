@@ -102,6 +102,11 @@ TEST_F(CloseDuringJob, WorkingStateDisablesTheSevenControls) {
   EXPECT_TRUE(IsWindowEnabled(sourceLabel));
   EXPECT_TRUE(IsWindowEnabled(GetWindow(sourceLabel, GW_HWNDNEXT)));
   EXPECT_TRUE(IsWindowVisible(window_));
+  // The labels are repainted in the system's grey-text colour.
+  const COLORREF gray = GetSysColor(COLOR_GRAYTEXT);
+  MoveToCorner(window_, 1);
+  EXPECT_TRUE(WaitUntil([&] { return DarkestPixel(sourceLabel) == gray; }))
+      << std::hex << DarkestPixel(sourceLabel) << " instead of " << gray;
 }
 
 TEST_F(CloseDuringJob, NoKeepsTheJobAndYesStopsItWithoutAPartialFile) {

@@ -253,6 +253,48 @@ void MakeSparseFile(const std::string& path, long long size) {
 
 const int kJobControlIds[7] = {10, 11, 12, 16, 15, 14, 13};
 
+COLORREF DarkestPixel(HWND window) {
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  const HDC screen = GetDC(nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  COLORREF darkest = RGB(255, 255, 255);
+  int darkestSum = 3 * 255 + 1;
+  const DWORD* pixel = static_cast<const DWORD*>(bits);
+  for (int i = 0; bits && i < width * height; ++i) {
+    const int r = (pixel[i] >> 16) & 0xFF, g = (pixel[i] >> 8) & 0xFF, b = pixel[i] & 0xFF;
+    if (r + g + b < darkestSum) {
+      darkestSum = r + g + b;
+      darkest = RGB(r, g, b);
+    }
+  }
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return darkest;
+}
+
+void MoveToCorner(HWND window, int corner) {
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  const int x = corner & 1 ? GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left) : 0;
+  const int y = corner & 2 ? GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top) : 0;
+  SetWindowPos(window, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
+}
+
 namespace {
 
 // Wine starts its desktop process for the first window of a display. When the test and the

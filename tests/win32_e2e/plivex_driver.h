@@ -91,6 +91,12 @@ RECT RectIn(HWND window, HWND reference);
 // Settle returns only after the command has been handled or has opened a message box.
 void SendCommand(HWND mainWindow, int id);
 
+// The darkest colour on screen inside the window's rectangle: for a label, its text colour.
+// Tests running at the same time put their windows and boxes in the screen's centre; a test
+// that reads pixels first moves its window to a corner of its own with MoveToCorner.
+COLORREF DarkestPixel(HWND window);
+void MoveToCorner(HWND window, int corner);
+
 // The value of a key in section "Profile" of a settings file, read as the platform reads it.
 std::string ProfileValue(const std::string& settingsPath, const char* key);
 

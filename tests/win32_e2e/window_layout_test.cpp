@@ -118,6 +118,10 @@ TEST_F(WindowLayout, ControlsShowTheSettingsFile) {
   EXPECT_EQ(SendMessageA(GetDlgItem(window_, 14), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(SendMessageA(GetDlgItem(window_, 13), BM_GETCHECK, 0, 0), BST_CHECKED);
   for (HWND control : children) EXPECT_TRUE(IsWindowEnabled(control));
+  // Idle labels are written in black.
+  MoveToCorner(window_, 0);
+  EXPECT_TRUE(WaitUntil([&] { return DarkestPixel(children[0]) == RGB(0, 0, 0); }))
+      << std::hex << DarkestPixel(children[0]);
 }
 
 }  // namespace
