@@ -109,6 +109,15 @@ gboolean on_window_motion_notify_event(GtkWidget* window, GdkEventMotion* event,
   return FALSE;
 }
 
+// The pointer may come in right onto a panel, with no motion inside the window yet.
+gboolean on_window_enter_notify_event(GtkWidget* window, GdkEventCrossing* event, gpointer) {
+  if (event->window != gtk_widget_get_window(window)) return FALSE;
+  int x, y;
+  ClientPoint(window, event->x, event->y, x, y);
+  TrackPanelHover(appState.busy.load() == 0 ? x : -1, appState.busy.load() == 0 ? y : -1);
+  return FALSE;
+}
+
 gboolean on_window_button_release_event(GtkWidget* window, GdkEventButton* event, gpointer) {
   if (event->button != 1 || event->window != gtk_widget_get_window(window)) return FALSE;
   if (appState.busy.load() != 0) return FALSE;
@@ -196,8 +205,8 @@ void CreateMainWindow(int automaticRun) {
   GList* icons = LoadWindowIcons();
   if (icons) gtk_window_set_icon_list(GTK_WINDOW(window), icons);
   g_list_free_full(icons, g_object_unref);
-  gtk_widget_add_events(window,
-                        GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+  gtk_widget_add_events(window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
+                                    GDK_BUTTON_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK);
 
   gtkShell.fixed = gtk_fixed_new();
   gtk_widget_set_size_request(gtkShell.fixed, kClientWidth, kClientHeight);
@@ -210,6 +219,7 @@ void CreateMainWindow(int automaticRun) {
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_window_focus_in_event), nullptr);
   g_signal_connect(window, "motion-notify-event", G_CALLBACK(on_window_motion_notify_event),
                    nullptr);
+  g_signal_connect(window, "enter-notify-event", G_CALLBACK(on_window_enter_notify_event), nullptr);
   g_signal_connect(window, "button-release-event", G_CALLBACK(on_window_button_release_event),
                    nullptr);
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_window_key_press_event), nullptr);

@@ -19,6 +19,8 @@ Window GtkE2eTest::StartWindow(const std::vector<std::string>& arguments) {
   pid_ = box_.Start(arguments, x_.name());
   const Window window = x_.WaitForWindow(pid_, "Plivex", false);
   EXPECT_NE(window, 0u) << "no main window; output: " << box_.Output();
+  // Drawn once the panel frame shows: from then on the window handles input.
+  if (window) XDisplay::WaitUntil([&] { return x_.Pixel(window, 6, 8) == 0xA0A0A0; }, 5);
   return window;
 }
 
@@ -76,12 +78,17 @@ bool GtkE2eTest::AllGrey(Window window, const std::vector<ClientBox>& boxes) {
   return true;
 }
 
+bool GtkE2eTest::ShowsPointerCursor() {
+  const std::string name = x_.CursorName();
+  return name == "pointer" || name == "hand2";
+}
+
 bool GtkE2eTest::ShowsChecked(Window window, int box, bool checked) {
   const int y = kCheckCaptions[box].y;
   return XDisplay::WaitUntil([&] { return x_.HasBluePixel(window, 7, y, 18, 16) == checked; }, 5);
 }
 
-void GatedJobTest::SetUp() {
+void GtkGatedJobTest::SetUp() {
   GtkE2eTest::SetUp();
   // Inherited by the programs this test starts, and by nothing else.
   setenv("LD_PRELOAD", PLIVEX_COPY_GATE, 1);
@@ -89,25 +96,25 @@ void GatedJobTest::SetUp() {
   box_.WriteFile("gate", "");
 }
 
-void GatedJobTest::TearDown() {
+void GtkGatedJobTest::TearDown() {
   unsetenv("LD_PRELOAD");
   unsetenv("PLIVEX_TEST_COPY_GATE");
 }
 
-void GatedJobTest::MakeLargeFile(const std::string& relative) {
+void GtkGatedJobTest::MakeLargeFile(const std::string& relative) {
   box_.WriteFile(relative, "");
   ASSERT_EQ(truncate(box_.Path(relative).c_str(), 64 << 20), 0);
 }
 
-bool GatedJobTest::JobIsHeld() {
+bool GtkGatedJobTest::JobIsHeld() {
   return XDisplay::WaitUntil([&] { return box_.Exists("gate.entered"); });
 }
 
-void GatedJobTest::OpenGate() {
+void GtkGatedJobTest::OpenGate() {
   unlink(box_.Path("gate").c_str());
 }
 
-std::vector<ClientBox> GatedJobTest::AllTexts() {
+std::vector<ClientBox> GtkGatedJobTest::AllTexts() {
   std::vector<ClientBox> texts = {kSourceLabelText};
   texts.insert(texts.end(), std::begin(kButtonCaptions), std::end(kButtonCaptions));
   texts.insert(texts.end(), std::begin(kCheckCaptions), std::end(kCheckCaptions));

@@ -42,6 +42,8 @@ class GtkE2eTest : public testing::Test {
   // Whether the control texts in the boxes are drawn dark (enabled) or grey (disabled).
   bool AllDark(Window window, const std::vector<ClientBox>& boxes);
   bool AllGrey(Window window, const std::vector<ClientBox>& boxes);
+  // Whether the screen shows the pointing-hand cursor (themed or the core font's).
+  bool ShowsPointerCursor();
   // Whether check box 0, 1 or 2 is drawn checked, once it is drawn so within the deadline.
   bool ShowsChecked(Window window, int box, bool checked);
 
@@ -52,7 +54,7 @@ class GtkE2eTest : public testing::Test {
 
 // The copy is held at its first kernel copy by the preloaded gate, so the working state can be
 // seen for as long as the test looks; opening the gate lets the job finish.
-class GatedJobTest : public GtkE2eTest {
+class GtkGatedJobTest : public GtkE2eTest {
  protected:
   void SetUp() override;
   void TearDown() override;

@@ -6,7 +6,7 @@
 
 #include "gtk_e2e/e2e_fixture.h"
 
-using JobTest = GtkE2eTest;
+using GtkJobTest = GtkE2eTest;
 
 namespace {
 
@@ -22,7 +22,7 @@ void MakeSourceTree(PlivexSandbox& box) {
 
 }  // namespace
 
-TEST_F(JobTest, RunButtonCopiesTreePrunesAndFlashes) {
+TEST_F(GtkJobTest, RunButtonCopiesTreePrunesAndFlashes) {
   ConfigureFolders(1, 0, 0);
   MakeSourceTree(box_);
   box_.WriteFile("dst/stale.txt", "gone");
@@ -40,7 +40,7 @@ TEST_F(JobTest, RunButtonCopiesTreePrunesAndFlashes) {
   CloseAndExpectExit(window);
 }
 
-TEST_F(JobTest, RefusedConfigurationsShowTheirMessagesInOrder) {
+TEST_F(GtkJobTest, RefusedConfigurationsShowTheirMessagesInOrder) {
   const std::string configure = "\n\nPlease configure application first";
   const std::string reconfigure = "\n\nPlease reconfigure application";
   const struct {
@@ -79,7 +79,7 @@ TEST_F(JobTest, RefusedConfigurationsShowTheirMessagesInOrder) {
   }
 }
 
-TEST_F(GatedJobTest, WorkingStateGreysControlsUntilTheJobEnds) {
+TEST_F(GtkGatedJobTest, WorkingStateGreysControlsUntilTheJobEnds) {
   ConfigureFolders();
   MakeLargeFile("src/big.bin");
   const Window window = StartWindow();
@@ -91,20 +91,26 @@ TEST_F(GatedJobTest, WorkingStateGreysControlsUntilTheJobEnds) {
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return AllGrey(window, AllTexts()); }))
       << "controls and labels are not all grey while working";
   EXPECT_FALSE(x_.HasUrgencyHint(window));
-  // Disabled controls ignore their access keys: no chooser opens.
+  // Disabled controls ignore their access keys, and the panels ignore the mouse.
   x_.Key(window, "alt+s");
+  x_.MoveMouse(window, 100, 20);
+  x_.Click(window, 100, 20);
+  EXPECT_FALSE(ShowsPointerCursor());
   EXPECT_EQ(x_.WindowsOf(pid_).size(), 1u);
+  EXPECT_FALSE(box_.Exists("opened.txt"));
 
   OpenGate();
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.Title(window) == "Plivex"; }));
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return AllDark(window, AllTexts()); }));
   EXPECT_TRUE(x_.HasUrgencyHint(window));
+  x_.MoveMouse(window, 100, 21);
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return ShowsPointerCursor(); }, 5));
   EXPECT_EQ(box_.ListTree("dst"), std::vector<std::string>{"big.bin"});
   EXPECT_EQ(box_.ReadFile("dst/big.bin").size(), 64u << 20);
   CloseAndExpectExit(window);
 }
 
-TEST_F(GatedJobTest, CloseDuringJobAsksThenStopsWithoutPartialFile) {
+TEST_F(GtkGatedJobTest, CloseDuringJobAsksThenStopsWithoutPartialFile) {
   ConfigureFolders();
   MakeLargeFile("src/big.bin");
   const Window window = StartWindow();

@@ -2,9 +2,9 @@
 
 #include "gtk_e2e/e2e_fixture.h"
 
-using PanelsTest = GtkE2eTest;
+using GtkPanelsTest = GtkE2eTest;
 
-TEST_F(PanelsTest, ClickOpensTheFolderAsOneArgument) {
+TEST_F(GtkPanelsTest, ClickOpensTheFolderAsOneArgument) {
   box_.MakeFolder("my src; $(touch pwned)");
   box_.MakeFolder("dst");
   const std::string source = box_.Path("my src; $(touch pwned)/");
@@ -20,7 +20,24 @@ TEST_F(PanelsTest, ClickOpensTheFolderAsOneArgument) {
   CloseAndExpectExit(window);
 }
 
-TEST_F(PanelsTest, MissingFolderIsExplainedAndNothingOpens) {
+TEST_F(GtkPanelsTest, PointerCursorOnlyOverThePanels) {
+  ConfigureFolders();
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  const struct {
+    int x, y;
+    bool pointer;
+  } points[] = {{6, 8, true},     {100, 50, true}, {168, 20, false},
+                {100, 34, false}, {167, 59, true}, {100, 140, false}};
+  for (const auto& p : points) {
+    x_.MoveMouse(window, p.x, p.y);
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return ShowsPointerCursor() == p.pointer; }, 2))
+        << " at " << p.x << ',' << p.y << ": " << x_.CursorName();
+  }
+  CloseAndExpectExit(window);
+}
+
+TEST_F(GtkPanelsTest, MissingFolderIsExplainedAndNothingOpens) {
   box_.MakeFolder("src");
   box_.WriteSettings(Source(), box_.Path("gone/"), 0, 0, 0);
   const Window window = StartWindow();
@@ -35,7 +52,7 @@ TEST_F(PanelsTest, MissingFolderIsExplainedAndNothingOpens) {
   CloseAndExpectExit(window);
 }
 
-TEST_F(PanelsTest, ChooserHasItsTitleAndCancelKeepsTheFolder) {
+TEST_F(GtkPanelsTest, ChooserHasItsTitleAndCancelKeepsTheFolder) {
   ConfigureFolders();
   const Window window = StartWindow();
   ASSERT_NE(window, 0u);
@@ -55,7 +72,7 @@ TEST_F(PanelsTest, ChooserHasItsTitleAndCancelKeepsTheFolder) {
   EXPECT_EQ(Settings().at("Target Folder"), Target());
 }
 
-TEST_F(PanelsTest, ChosenFolderGetsItsSeparatorAndIsSaved) {
+TEST_F(GtkPanelsTest, ChosenFolderGetsItsSeparatorAndIsSaved) {
   ConfigureFolders();
   box_.MakeFolder("elsewhere");
   const Window window = StartWindow();
@@ -73,7 +90,7 @@ TEST_F(PanelsTest, ChosenFolderGetsItsSeparatorAndIsSaved) {
   EXPECT_EQ(Settings().at("Target Folder"), path + "/");
 }
 
-TEST_F(PanelsTest, HelpPageOpensInItsOwnDialog) {
+TEST_F(GtkPanelsTest, HelpPageOpensInItsOwnDialog) {
   ConfigureFolders();
   const Window window = StartWindow();
   ASSERT_NE(window, 0u);

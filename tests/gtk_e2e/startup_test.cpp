@@ -2,9 +2,9 @@
 
 #include "gtk_e2e/e2e_fixture.h"
 
-using AutomaticRunTest = GtkE2eTest;
+using GtkAutomaticRunTest = GtkE2eTest;
 
-TEST_F(AutomaticRunTest, AutoExitCopiesSavesAndEnds) {
+TEST_F(GtkAutomaticRunTest, AutoExitCopiesSavesAndEnds) {
   ConfigureFolders(0, 0, 1);
   box_.WriteFile("src/a.txt", "alpha");
   box_.WriteFile("Plivex.ini", box_.ReadFile("Plivex.ini") + "[Other]\nkept=no\n");
@@ -19,7 +19,7 @@ TEST_F(AutomaticRunTest, AutoExitCopiesSavesAndEnds) {
   EXPECT_EQ(settings.at("Source Folder"), Source());
 }
 
-TEST_F(AutomaticRunTest, RefusedRunShowsItsMessageAndEndsWithoutSaving) {
+TEST_F(GtkAutomaticRunTest, RefusedRunShowsItsMessageAndEndsWithoutSaving) {
   box_.MakeFolder("src");
   box_.WriteSettings(Source(), box_.Path("missing/"), 1, 0, 1);
   const std::string before = box_.ReadFile("Plivex.ini") + "; untouched\n";
@@ -30,10 +30,10 @@ TEST_F(AutomaticRunTest, RefusedRunShowsItsMessageAndEndsWithoutSaving) {
   EXPECT_EQ(box_.ReadFile("Plivex.ini"), before);
 }
 
-using GatedAutomaticRunTest = GatedJobTest;
+using GtkGatedAutomaticRunTest = GtkGatedJobTest;
 
 // Held at its first copy, the run shows its window minimised; afterwards it stays open and idle.
-TEST_F(GatedAutomaticRunTest, WithoutAutoExitTheWindowStaysIdleAndMinimised) {
+TEST_F(GtkGatedAutomaticRunTest, WithoutAutoExitTheWindowStaysIdleAndMinimised) {
   ConfigureFolders(0, 1, 0);
   box_.WriteFile("src/a.txt", "alpha");
   pid_ = box_.Start({"x"}, x_.name());

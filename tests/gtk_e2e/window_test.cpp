@@ -2,9 +2,9 @@
 
 #include "gtk_e2e/e2e_fixture.h"
 
-using WindowTest = GtkE2eTest;
+using GtkWindowTest = GtkE2eTest;
 
-TEST_F(WindowTest, FixedSizeCentredWithFramedPanels) {
+TEST_F(GtkWindowTest, FixedSizeCentredWithFramedPanels) {
   ConfigureFolders();
   const Window window = StartWindow();
   ASSERT_NE(window, 0u);
@@ -42,7 +42,7 @@ TEST_F(WindowTest, FixedSizeCentredWithFramedPanels) {
 
 // Tab walks the controls in creation order (check boxes first, then the buttons from the top),
 // the access keys toggle their boxes, and closing saves what the boxes show.
-TEST_F(WindowTest, KeyboardTogglesBoxesAndCloseSavesThem) {
+TEST_F(GtkWindowTest, KeyboardTogglesBoxesAndCloseSavesThem) {
   ConfigureFolders();
   const Window window = StartWindow();
   ASSERT_NE(window, 0u);
@@ -66,7 +66,7 @@ TEST_F(WindowTest, KeyboardTogglesBoxesAndCloseSavesThem) {
   EXPECT_EQ(settings.at("Target Folder"), Target());
 }
 
-TEST_F(WindowTest, SecondInstanceIsTurnedAwayAndTheFirstGoesOn) {
+TEST_F(GtkWindowTest, SecondInstanceIsTurnedAwayAndTheFirstGoesOn) {
   ConfigureFolders();
   const Window window = StartWindow();
   ASSERT_NE(window, 0u);

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -268,13 +269,34 @@ void XDisplay::Type(Window window, const std::string& text) {
 }
 
 void XDisplay::Click(Window window, int x, int y) {
-  RunXdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
-              std::to_string(y), "click", "1"});
+  // A synced move to where the pointer already is waits in vain: move, then click.
+  MoveMouse(window, x, y);
+  RunXdotool({"click", "1"});
 }
 
 void XDisplay::MoveMouse(Window window, int x, int y) {
-  RunXdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
-              std::to_string(y)});
+  // Two steps, as a hand moves: a single jump right after the window appeared can go unseen.
+  // Each step really moves, so --sync never waits for a move that is not needed.
+  int rootX = 0, rootY = 0, unusedX, unusedY;
+  unsigned int mask;
+  Window root, child;
+  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &unusedX,
+                &unusedY, &mask);
+  int left, top, width, height;
+  Geometry(window, left, top, width, height);
+  const int first = rootX == left + x + 1 && rootY == top + y ? -1 : 1;
+  for (int step : {first, 0}) {
+    RunXdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x + step),
+                std::to_string(y)});
+  }
+}
+
+std::string XDisplay::CursorName() {
+  XFixesCursorImage* image = XFixesGetCursorImage(display_);
+  if (!image) return std::string();
+  const std::string name = image->name ? image->name : "";
+  XFree(image);
+  return name;
 }
 
 void XDisplay::ClearPrimary() {

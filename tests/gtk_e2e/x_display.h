@@ -52,6 +52,8 @@ class XDisplay {
 
   // The text now held as the primary selection; empty when nobody holds it.
   std::string PrimaryText();
+  // The name of the cursor now shown on the screen ("" for an unnamed one).
+  std::string CursorName();
   // Takes the primary selection away from whoever holds it.
   void ClearPrimary();
 
