@@ -159,6 +159,8 @@ GtkWidget* CreateControl(const ControlSpec& spec) {
     widget = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
     gtk_label_set_ellipsize(GTK_LABEL(widget), PANGO_ELLIPSIZE_END);
+    // Without a cap the fixed container hands a long path all the width it asks for.
+    gtk_label_set_max_width_chars(GTK_LABEL(widget), 1);
     gtk_label_set_single_line_mode(GTK_LABEL(widget), TRUE);
     GtkStyleContext* style = gtk_widget_get_style_context(widget);
     gtk_style_context_add_class(style, "folder");

@@ -5,7 +5,11 @@
 using GtkWindowTest = GtkE2eTest;
 
 TEST_F(GtkWindowTest, FixedSizeCentredWithFramedPanels) {
-  ConfigureFolders();
+  // A path far longer than its panel must not widen the window.
+  const std::string longName = "a folder with a name much longer than the panel can show";
+  box_.MakeFolder("src");
+  box_.MakeFolder(longName);
+  box_.WriteSettings(Source(), box_.Path(longName + "/"), 0, 0, 0);
   const Window window = StartWindow();
   ASSERT_NE(window, 0u);
   EXPECT_EQ(x_.Title(window), "Plivex");
