@@ -110,6 +110,13 @@ TEST_F(GtkPanelsTest, HelpPageOpensInItsOwnDialog) {
   // The page's own title, once WebKit has loaded it from the program's bytes.
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.Title(help).rfind("Plivex by ", 0) == 0; }))
       << "title: " << x_.Title(help);
+  // The page's one link opens a new window: it goes to the browser, never into the dialog.
+  x_.Key(help, "Tab Return");
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return box_.Exists("opened.txt"); }, 10));
+  const std::string opened = box_.ReadFile("opened.txt");
+  EXPECT_EQ(opened.rfind("http", 0), 0u) << opened;
+  EXPECT_EQ(opened.find('\n'), opened.size() - 1) << "not one argument: " << opened;
+  EXPECT_EQ(x_.Title(help).rfind("Plivex by ", 0), 0u) << "the dialog left the page";
   x_.Key(help, "Escape");
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(help); }));
   CloseAndExpectExit(window);

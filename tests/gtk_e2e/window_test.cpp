@@ -19,6 +19,8 @@ TEST_F(GtkWindowTest, FixedSizeCentredWithFramedPanels) {
   EXPECT_EQ(height, 150);
   EXPECT_EQ(x, (1024 - 244) / 2);
   EXPECT_EQ(y, (768 - 150) / 2);
+  const std::vector<std::string> icons = {"16x16", "32x32", "48x48", "96x96"};
+  EXPECT_EQ(x_.IconSizes(window), icons);
   int minWidth, minHeight, maxWidth, maxHeight;
   x_.SizeHints(window, minWidth, minHeight, maxWidth, maxHeight);
   EXPECT_EQ(minWidth, 244) << "the window can be resized";

@@ -229,6 +229,28 @@ bool XDisplay::AskedToIconify(Window window) {
   return false;
 }
 
+std::vector<std::string> XDisplay::IconSizes(Window window) {
+  std::vector<std::string> sizes;
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, Intern("_NET_WM_ICON"), 0, 1 << 20, False, XA_CARDINAL,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    // Width, height, then width * height pixels, for each icon.
+    const long* values = reinterpret_cast<long*>(data);
+    for (unsigned long i = 0; i + 1 < count;) {
+      const long width = values[i], height = values[i + 1];
+      sizes.push_back(std::to_string(width) + "x" + std::to_string(height));
+      if (width <= 0 || height <= 0) break;
+      i += 2 + static_cast<unsigned long>(width * height);
+    }
+  }
+  if (data) XFree(data);
+  return sizes;
+}
+
 void XDisplay::RequestClose(Window window) {
   XEvent event;
   std::memset(&event, 0, sizeof event);

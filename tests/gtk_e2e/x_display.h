@@ -39,6 +39,9 @@ class XDisplay {
   // True once the window has asked the (absent) window manager to iconify it while mapped.
   bool AskedToIconify(Window window);
 
+  // The sizes ("16x16", ...) of the icons the window offers to the desktop, in order.
+  std::vector<std::string> IconSizes(Window window);
+
   // Asks the window to close, as a window manager's close button does.
   void RequestClose(Window window);
 
