@@ -19,13 +19,13 @@ namespace {
 const int kClientWidth = 244;
 const int kClientHeight = 150;
 
-// Compact controls, near the classic sizes the layout was made for.
+// Compact controls, near the classic sizes the layout was made for; the dialogs keep the theme's.
 const char kWindowCss[] =
-    "window, window * { font-size: 9pt; }"
-    "button { padding: 0 4px; min-height: 0; min-width: 0; }"
-    "checkbutton { padding: 0; min-height: 0; }"
-    "checkbutton check { margin: 0 4px 0 0; min-width: 12px; min-height: 12px; }"
-    "label.folder { padding: 0; }";
+    "window.plivex-main, window.plivex-main * { font-size: 9pt; }"
+    "window.plivex-main button { padding: 0 4px; min-height: 0; min-width: 0; }"
+    "window.plivex-main checkbutton { padding: 0; min-height: 0; }"
+    "window.plivex-main checkbutton check { margin: 0 4px 0 0; min-width: 12px; min-height: 12px; }"
+    "window.plivex-main label.folder { padding: 0; }";
 
 struct ControlSpec {
   Control control;
@@ -201,6 +201,7 @@ void CreateMainWindow(int automaticRun) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtkShell.window = window;
   gtk_window_set_title(GTK_WINDOW(window), "Plivex");
+  gtk_style_context_add_class(gtk_widget_get_style_context(window), "plivex-main");
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_NORMAL);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
