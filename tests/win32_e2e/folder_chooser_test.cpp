@@ -2,9 +2,48 @@
 // what a choice or a cancel does to the label.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include "plivex_driver.h"
 
 namespace {
+
+// The text of the tree item selected in another process's tree view: the item record and its
+// text buffer must live in that process, so they are placed there and read back.
+std::string SelectedItemText(HWND tree) {
+  const LRESULT item = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+  if (!item) return std::string();
+  DWORD processId = 0;
+  GetWindowThreadProcessId(tree, &processId);
+  const HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (!process) return std::string();
+  char* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  char text[MAX_PATH] = "";
+  if (remote) {
+    TVITEMA record = {};
+    record.mask = TVIF_TEXT;
+    record.hItem = reinterpret_cast<HTREEITEM>(item);
+    record.pszText = remote + sizeof record;
+    record.cchTextMax = MAX_PATH;
+    WriteProcessMemory(process, remote, &record, sizeof record, nullptr);
+    if (SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote))) {
+      ReadProcessMemory(process, remote + sizeof record, text, sizeof text - 1, nullptr);
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}
+
+BOOL CALLBACK FindTree(HWND child, LPARAM found) {
+  if (lstrcmpiA(ClassName(child).c_str(), "SysTreeView32") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
 
 class FolderChooser : public testing::Test {
  protected:
@@ -48,6 +87,14 @@ TEST_F(FolderChooser, WithNoFolderItOpensAtTheProgramsFolderAndStoresItWithABack
     SCOPED_TRACE(panel == 0 ? "source" : "target");
     const HWND browser = OpenBrowser(10 + panel);
     ASSERT_NE(browser, nullptr);
+    HWND tree = nullptr;
+    EnumChildWindows(browser, FindTree, reinterpret_cast<LPARAM>(&tree));
+    ASSERT_NE(tree, nullptr);
+    // The browser may still be walking down to the folder when it appears.
+    const std::string folder = box_.Folder().substr(0, box_.Folder().size() - 1);
+    const std::string name = folder.substr(folder.rfind('\\') + 1);
+    EXPECT_TRUE(WaitUntil([&] { return SelectedItemText(tree) == name; }))
+        << "selected: " << SelectedItemText(tree) << ", expected " << name;
     ASSERT_TRUE(AnswerMessageBox(browser, IDOK));
     ASSERT_TRUE(Settle(window_));
     EXPECT_EQ(LabelText(panel), box_.Folder());
