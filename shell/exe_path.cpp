@@ -21,6 +21,8 @@ std::string GetExeFileName() {
   return fileName;
 }
 
-std::string SettingsPathForExe() {
-  return GetExeFolder() + "Plivex.ini";
+std::string ChooseSettingsPath(const std::string& exeFolder, int besideExists, int folderWritable,
+                               const std::string& configFolder) {
+  if (besideExists || folderWritable || configFolder.empty()) return exeFolder + "Plivex.ini";
+  return configFolder + "Plivex.ini";
 }

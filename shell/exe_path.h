@@ -14,5 +14,11 @@ std::string GetExeFolder();
 // The file name of the running executable, with its extension.
 std::string GetExeFileName();
 
-// The settings file's full path: the executable's folder followed by "Plivex.ini".
+// The settings file's full path: the executable's folder followed by "Plivex.ini". On Linux an
+// installed program's folder is not the user's to write; there the file lives in the user's
+// configuration folder instead, unless one already stands beside the program.
 std::string SettingsPathForExe();
+
+// The decision behind SettingsPathForExe; configFolder ends in the separator (empty: none).
+std::string ChooseSettingsPath(const std::string& exeFolder, int besideExists, int folderWritable,
+                               const std::string& configFolder);

@@ -7,3 +7,7 @@ std::string GetExePath() {
   const DWORD length = GetModuleFileNameA(GetModuleHandleA(nullptr), path, sizeof path);
   return std::string(path, length < sizeof path ? length : 0);
 }
+
+std::string SettingsPathForExe() {
+  return GetExeFolder() + "Plivex.ini";
+}
