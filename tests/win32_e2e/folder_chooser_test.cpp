@@ -47,6 +47,8 @@ BOOL CALLBACK FindTree(HWND child, LPARAM found) {
 
 class FolderChooser : public testing::Test {
  protected:
+  explicit FolderChooser(const std::string& parent = "") : box_(parent) {}
+
   void SetUp() override {
     ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
     window_ = plivex_.WaitForVisibleWindow();
@@ -81,7 +83,14 @@ TEST_F(FolderChooser, CancelChangesNothing) {
   EXPECT_EQ(plivex_.DialogWindow(), nullptr);
 }
 
-TEST_F(FolderChooser, WithNoFolderItOpensAtTheProgramsFolderAndStoresItWithABackslash) {
+// Wine's browser walks down to its initial folder by listing each folder on the way, and gives up
+// when a listing changes under it: this test's program lives where no other test makes folders.
+class FolderChooserAtRoot : public FolderChooser {
+ protected:
+  FolderChooserAtRoot() : FolderChooser("C:\\") {}
+};
+
+TEST_F(FolderChooserAtRoot, WithNoFolderItOpensAtTheProgramsFolderAndStoresItWithABackslash) {
   // Both folders empty: the browser preselects the executable's own folder.
   for (int panel = 0; panel < 2; ++panel) {
     SCOPED_TRACE(panel == 0 ? "source" : "target");

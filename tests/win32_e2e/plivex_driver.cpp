@@ -18,9 +18,10 @@ std::string PlivexExePath() {
   return path;
 }
 
-Sandbox::Sandbox() {
+Sandbox::Sandbox(const std::string& parent) {
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
+  if (!parent.empty()) lstrcpynA(temp, parent.c_str(), sizeof temp);
   static int counter = 0;
   for (;;) {
     std::ostringstream name;

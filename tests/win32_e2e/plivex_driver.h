@@ -10,7 +10,8 @@
 // A fresh folder under the temporary folder, removed with everything in it by the destructor.
 class Sandbox {
  public:
-  Sandbox();
+  // parent: the folder to make it in, ending in a backslash; empty for the temporary folder.
+  explicit Sandbox(const std::string& parent = "");
   ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
