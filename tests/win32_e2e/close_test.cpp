@@ -96,12 +96,17 @@ class CloseDuringJob : public Close {
   std::string source_, target_;
 };
 
-TEST_F(CloseDuringJob, WorkingStateDisablesTheSevenControls) {
+TEST_F(CloseDuringJob, WorkingStateDisablesControlsGreysLabelsAndIgnoresPanels) {
   for (int id : kJobControlIds) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window_, id))) << id;
   const HWND sourceLabel = GetWindow(window_, GW_CHILD);
   EXPECT_TRUE(IsWindowEnabled(sourceLabel));
   EXPECT_TRUE(IsWindowEnabled(GetWindow(sourceLabel, GW_HWNDNEXT)));
   EXPECT_TRUE(IsWindowVisible(window_));
+  // A click on a panel would minimise the window and open the folder; during a job it does nothing.
+  SendNotifyMessageA(window_, WM_LBUTTONUP, 0, MAKELPARAM(6, 8));
+  ASSERT_TRUE(Settle(window_));
+  EXPECT_FALSE(IsIconic(window_));
+  EXPECT_EQ(plivex_.DialogWindow(), nullptr);
   // The labels are repainted in the system's grey-text colour.
   const COLORREF gray = GetSysColor(COLOR_GRAYTEXT);
   MoveToCorner(window_, 1);
