@@ -44,14 +44,14 @@ INSTANTIATE_TEST_SUITE_P(Arguments, RefusedAutomaticRun,
 
 class AcceptedAutomaticRun : public testing::Test {
  protected:
-  void Start(int autoExit) {
+  void Start(int autoExit, int minimize = 0) {
     source_ = box_.Path("source\\");
     target_ = box_.Path("target\\");
     MakeFolders(source_ + "sub");
     MakeFolders(target_);
     WriteTextFile(source_ + "sub\\file.txt", "contents");
     WriteTextFile(box_.Path("Plivex.ini"),
-                  SettingsText(0, 0, autoExit, source_, target_) + "[Other]\r\nKeep=me\r\n");
+                  SettingsText(0, minimize, autoExit, source_, target_) + "[Other]\r\nKeep=me\r\n");
     ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder()), "x"));
   }
 
@@ -82,10 +82,23 @@ TEST_F(AcceptedAutomaticRun, WithoutAutoExitTheWindowStaysOpenAndIdle) {
            FileExists(target_ + "sub\\file.txt") && IsWindowEnabled(GetDlgItem(window, 16));
   }));
   EXPECT_TRUE(plivex_.Running());
+  EXPECT_FALSE(IsIconic(window));
   PostMessageA(window, WM_CLOSE, 0, 0);
   DWORD code = 1;
   ASSERT_TRUE(plivex_.WaitForExit(code));
   EXPECT_EQ(code, 0u);
+}
+
+TEST_F(AcceptedAutomaticRun, MinimizeOnUseShowsTheWindowMinimizedAndLeavesItSo) {
+  Start(0, 1);
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    window = plivex_.MainWindow();
+    return window && WindowText(window) == "Plivex" && FileExists(target_ + "sub\\file.txt") &&
+           IsWindowEnabled(GetDlgItem(window, 16));
+  }));
+  EXPECT_TRUE(IsIconic(window));
+  EXPECT_TRUE(IsWindowVisible(window));
 }
 
 }  // namespace
