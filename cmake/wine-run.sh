@@ -6,18 +6,29 @@ set -e
 exe=$1
 shift
 build=${PLIVEX_WINE_BUILD:-$(cd "$(dirname "$exe")" && while [ ! -f CMakeCache.txt ] && [ "$PWD" != / ]; do cd ..; done; pwd)}
-export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+# Tests run on a bare X server; scripts/run --windows sets PLIVEX_WINE_DESKTOP for a real desktop,
+# whose window manager should frame the window, so it gets a prefix of its own.
+if [ -n "${PLIVEX_WINE_DESKTOP:-}" ]; then
+  export WINEPREFIX=${WINEPREFIX:-$build/wineprefix-desktop}
+else
+  export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+fi
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 (
   flock 9
-  if [ ! -f "$WINEPREFIX/.plivex-ready" ]; then
+  if [ ! -f "$WINEPREFIX/.plivex-ready-2" ]; then
+    [ -d "$WINEPREFIX" ] && { wineserver -k </dev/null >/dev/null 2>&1 9>&- || true; }
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     wineserver -p300 </dev/null >/dev/null 2>&1 9>&- || true
     wine wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
-    touch "$WINEPREFIX/.plivex-ready"
+    # Without a window manager (Xvfb in tests) a managed window's hide waits two seconds for one.
+    if [ -z "${PLIVEX_WINE_DESKTOP:-}" ]; then
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 9>&- || true
+    fi
+    touch "$WINEPREFIX/.plivex-ready-2"
   fi
   # Starts the prefix's services unless they run already, so the test's wine starts none.
   wineserver -p300 </dev/null >/dev/null 2>&1 9>&- || true
