@@ -5,7 +5,12 @@
 set -e
 exe=$1
 shift
+# The build folder holding the program; a program outside any build uses the win32 preset's.
 build=${PLIVEX_WINE_BUILD:-$(cd "$(dirname "$exe")" && while [ ! -f CMakeCache.txt ] && [ "$PWD" != / ]; do cd ..; done; pwd)}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  build=$(cd "$(dirname "$0")/.." && pwd)/build/win32
+  mkdir -p "$build"
+fi
 # Tests run on a bare X server; scripts/run --windows sets PLIVEX_WINE_DESKTOP for a real desktop,
 # whose window manager should frame the window, so it gets a prefix of its own.
 if [ -n "${PLIVEX_WINE_DESKTOP:-}" ]; then
