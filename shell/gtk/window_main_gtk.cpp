@@ -27,7 +27,7 @@ const char kWindowCss[] =
     "window.plivex-main checkbutton check { margin: 0 4px 0 0; min-width: 12px; min-height: 12px; }"
     "window.plivex-main label.folder { padding: 0; }";
 
-struct ControlSpec {
+struct ControlPlace {
   Control control;
   const char* caption;  // '&' marks the access key; null for a label
   int isCheckBox;
@@ -36,7 +36,7 @@ struct ControlSpec {
 };
 
 // Creation order is also the Tab order.
-const ControlSpec kControls[] = {
+const ControlPlace kControls[] = {
     {CONTROL_SOURCE_LABEL, nullptr, 0, 10, 12, 154, 16, 0},
     {CONTROL_TARGET_LABEL, nullptr, 0, 10, 42, 154, 16, 0},
     {CONTROL_SYNC_BOX, "Syn&chronize Target", 1, 7, 68, 0, 0, CMD_SYNCHRONIZE},
@@ -153,9 +153,9 @@ gboolean on_window_key_press_event(GtkWidget* window, GdkEventKey* event, gpoint
   return TRUE;
 }
 
-GtkWidget* CreateControl(const ControlSpec& spec) {
+GtkWidget* CreateControl(const ControlPlace& place) {
   GtkWidget* widget;
-  if (!spec.caption) {
+  if (!place.caption) {
     widget = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
     gtk_label_set_ellipsize(GTK_LABEL(widget), PANGO_ELLIPSIZE_END);
@@ -167,17 +167,17 @@ GtkWidget* CreateControl(const ControlSpec& spec) {
     gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(gtkShell.labelCss),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   } else {
-    const std::string caption = MnemonicCaption(spec.caption);
-    widget = spec.isCheckBox ? gtk_check_button_new_with_mnemonic(caption.c_str())
-                             : gtk_button_new_with_mnemonic(caption.c_str());
+    const std::string caption = MnemonicCaption(place.caption);
+    widget = place.isCheckBox ? gtk_check_button_new_with_mnemonic(caption.c_str())
+                              : gtk_button_new_with_mnemonic(caption.c_str());
     gtk_widget_set_focus_on_click(widget, FALSE);
-    if (!spec.isCheckBox) {
+    if (!place.isCheckBox) {
       g_signal_connect(widget, "clicked", G_CALLBACK(on_button_clicked),
-                       GINT_TO_POINTER(spec.command));
+                       GINT_TO_POINTER(place.command));
     }
   }
-  if (spec.width > 0) gtk_widget_set_size_request(widget, spec.width, spec.height);
-  gtk_fixed_put(GTK_FIXED(gtkShell.fixed), widget, spec.x, spec.y);
+  if (place.width > 0) gtk_widget_set_size_request(widget, place.width, place.height);
+  gtk_fixed_put(GTK_FIXED(gtkShell.fixed), widget, place.x, place.y);
   return widget;
 }
 
@@ -215,7 +215,8 @@ void CreateMainWindow(int automaticRun) {
   gtk_widget_set_size_request(gtkShell.fixed, kClientWidth, kClientHeight);
   gtk_container_add(GTK_CONTAINER(window), gtkShell.fixed);
   g_signal_connect(gtkShell.fixed, "draw", G_CALLBACK(on_fixed_draw), nullptr);
-  for (const ControlSpec& spec : kControls) gtkShell.controls[spec.control] = CreateControl(spec);
+  for (const ControlPlace& place : kControls)
+    gtkShell.controls[place.control] = CreateControl(place);
   UpdateLabelColor();
 
   g_signal_connect(window, "delete-event", G_CALLBACK(on_window_delete_event), nullptr);
