@@ -1,5 +1,6 @@
 #include "engine/prune.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/fs.h"
@@ -18,15 +19,41 @@ struct PruneLevel {
   std::string name;
   std::vector<FsEntry> entries;
   size_t next = 0;
+  // The source folder's names, sorted, read once when the level first asks: one listing
+  // instead of a query per target entry.
+  std::vector<FsEntry> sourceNames;
+  int sourceListed = 0;
 };
 
 int IsDotName(const std::string& name) {
   return name == "." || name == "..";
 }
 
+bool NameBefore(const FsEntry& entry, const std::string& name) {
+  return entry.name < name;
+}
+
+bool EntryBefore(const FsEntry& a, const FsEntry& b) {
+  return a.name < b.name;
+}
+
+void ListSource(PruneLevel& level) {
+  level.sourceListed = 1;
+  // A listing that ends early still holds only names that were really there; whatever it
+  // missed is asked one by one below.
+  FsList(level.source, 0, 0, level.sourceNames);
+  std::sort(level.sourceNames.begin(), level.sourceNames.end(), EntryBefore);
+}
+
 // What the source has at the place of a target entry of this level.
-int SourceAnswer(const PruneLevel& level, const std::string& name) {
+int SourceAnswer(PruneLevel& level, const std::string& name) {
   if (level.sourceState != kFsFound) return level.sourceState;
+  if (!level.sourceListed) ListSource(level);
+  const auto at =
+      std::lower_bound(level.sourceNames.begin(), level.sourceNames.end(), name, NameBefore);
+  if (at != level.sourceNames.end() && at->name == name) return kFsFound;
+  // Not listed under exactly this name: only the platform's own query, which also matches
+  // names the way the platform does (without regard to case on Windows), may call it absent.
   FsEntry found;
   return FsLookup(level.source, name, found);
 }
@@ -103,6 +130,8 @@ void PruneTarget(const std::string& target, std::string& source) {
     child.sourceParent = sourceParent;
     child.name = name;
     child.next = 0;
+    child.sourceNames.clear();
+    child.sourceListed = 0;
     FsList(targetFolder, 1, 0, child.entries);
     ++depth;
   }

@@ -88,4 +88,21 @@ TEST(Prune, AfterAFullJobTargetEqualsSource) {
   EXPECT_EQ(Snapshot(f.target), Snapshot(f.source));
 }
 
+TEST(Prune, OnlyTheExactNameCountsAmongManyNeighbours) {
+  WalkFixture f;
+  // Long names, so the source's listing comes in more than one read; every target name that
+  // the source lacks sorts right beside one it has, or is a prefix or extension of it.
+  const std::string stem(90, 'n');
+  for (int i = 0; i < 600; ++i) {
+    const std::string name = stem + std::to_string(1000 + 2 * i);
+    WriteFile(f.S(name), "s");
+    WriteFile(f.T(name), "s");
+    WriteFile(f.T(stem + std::to_string(1000 + 2 * i + 1)), "gone");
+    WriteFile(f.T(name + "x"), "gone");
+    WriteFile(f.T(name.substr(0, name.size() - 1)), "gone");
+  }
+  f.Run(1);
+  EXPECT_EQ(Snapshot(f.target), Snapshot(f.source));
+}
+
 }  // namespace

@@ -1,10 +1,14 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/fs.h"
 #include "engine/walk_fixture.h"
@@ -172,15 +176,47 @@ TEST(WalkPosix, ASourceFolderThatCantBeOpenedCausesNoDeletes) {
   EXPECT_EQ(Snapshot(f.target), (Tree{"sub/", "sub/only-in-target.txt=t"}));
 }
 
+// Exit statuses of the child that runs a job without privileges.
+enum ChildExit { kChildRan = 0, kChildCantDropRoot = 10, kChildNotHeldBack = 11, kChildDied = 12 };
+
+// Permissions do not hold back root, so as root the job runs in a child that has become the
+// unprivileged user "nobody" and owns the tree; elsewhere the child keeps the caller's user.
+int RunWithUnreadableFolder(WalkFixture& f, const std::string& unreadable) {
+  const uid_t nobody = 65534;
+  const int asRoot = geteuid() == 0;
+  if (asRoot) {
+    std::error_code error;
+    lchown(f.box.Root().c_str(), nobody, nobody);
+    for (auto it = std::filesystem::recursive_directory_iterator(f.box.Root(), error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      lchown(it->path().c_str(), nobody, nobody);
+    }
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    if (asRoot && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) {
+      _exit(kChildCantDropRoot);
+    }
+    if (chmod(unreadable.c_str(), 0) != 0) _exit(kChildCantDropRoot);
+    if (open(unreadable.c_str(), O_RDONLY | O_DIRECTORY) >= 0) _exit(kChildNotHeldBack);
+    f.Run(1);
+    _exit(kChildRan);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return kChildDied;
+  chmod(unreadable.c_str(), 0755);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : kChildDied;
+}
+
 TEST(WalkPosix, AnUnreadableSourceFolderCausesNoDeletes) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold back root";
   WalkFixture f;
   MakeFolder(f.S("sub"));
   MakeFolder(f.T("sub"));
   WriteFile(f.T("sub/only-in-target.txt"), "t");
-  chmod(f.S("sub").c_str(), 0);
-  f.Run(1);
-  chmod(f.S("sub").c_str(), 0755);
+  // Deleted by the same run: the job had the right to delete, and kept the other file anyway.
+  WriteFile(f.T("gone.txt"), "g");
+  ASSERT_EQ(RunWithUnreadableFolder(f, f.S("sub")), kChildRan)
+      << "10: can't become an unprivileged owner of the tree, 11: the folder stayed readable";
   EXPECT_EQ(Snapshot(f.target), (Tree{"sub/", "sub/only-in-target.txt=t"}));
 }
 
