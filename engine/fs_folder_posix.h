@@ -13,6 +13,8 @@ struct FsFolder {
   dev_t dev = 0;
   ino_t ino = 0;
   int failed = 0;  // could not be reopened as the same folder: every use fails
+  // The descriptor whose position a listing moved; any other one starts at the beginning.
+  int listedFd = -1;
 };
 
 // The folder's descriptor, reopened if it was closed; -1 when that fails.

@@ -162,10 +162,10 @@ static int KindOfDirent(unsigned char type) {
 }
 
 // Reads the listing of an open folder with getdents64 into a reused buffer: no DIR allocation
-// and no second descriptor per folder.
-static int ReadListing(int fd, int fileTimes, std::vector<FsEntry>& entries) {
+// and no second descriptor per folder. `rewind` when the descriptor was read before.
+static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& entries) {
   thread_local std::vector<char> buffer(64 * 1024);
-  if (lseek(fd, 0, SEEK_SET) != 0) return -1;
+  if (rewind && lseek(fd, 0, SEEK_SET) != 0) return -1;
   for (;;) {
     const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
     if (got == 0) return 0;
@@ -200,11 +200,13 @@ int FsList(FsFolder* folder, int trimmed, int fileTimes, std::vector<FsEntry>& e
     const int trimmedFd =
         open(TrimBlanks(folder->name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (trimmedFd < 0) return -1;
-    const int result = ReadListing(trimmedFd, fileTimes, entries);
+    const int result = ReadListing(trimmedFd, 0, fileTimes, entries);
     close(trimmedFd);
     return result;
   }
-  return ReadListing(fd, fileTimes, entries);
+  const int rewind = fd == folder->listedFd;
+  folder->listedFd = fd;
+  return ReadListing(fd, rewind, fileTimes, entries);
 }
 
 int FsTrimChangesListing(FsFolder* folder) {
@@ -257,7 +259,9 @@ void FsRemoveLeftovers(FsFolder* folder) {
   const int fd = FolderFd(folder);
   if (fd < 0) return;
   std::vector<FsEntry> entries;
-  if (ReadListing(fd, 0, entries) != 0) return;
+  const int rewind = fd == folder->listedFd;
+  folder->listedFd = fd;
+  if (ReadListing(fd, rewind, 0, entries) != 0) return;
   for (const FsEntry& entry : entries) {
     if (!IsTempName(entry.name)) continue;
     if (entry.kind == kFsFile || entry.kind == kFsLink) unlinkat(fd, entry.name.c_str(), 0);

@@ -65,9 +65,11 @@ void EnterLevel(CopyLevel& level, int trimmed) {
 // Opens the target's counterpart of a source subfolder, creating it when the target lacks the
 // name; null when there is no folder to fill.
 FsFolder* OpenTargetFolder(FsFolder* target, const std::string& name) {
-  FsEntry existing;
-  if (FsLookup(target, name, existing) != kFsFound) FsCreateFolder(target, name);
   FsFolder* folder = nullptr;
+  // Mostly the folder is there already: opening it is the only query then. A file or link of
+  // that name makes the creation fail, and the second open finds no folder either.
+  if (FsOpenChild(target, name, &folder) != kFsAbsent) return folder;
+  FsCreateFolder(target, name);
   FsOpenChild(target, name, &folder);
   return folder;
 }
