@@ -10,8 +10,10 @@ struct FsFolder {
   FsFolder* root = nullptr;
   std::string name;  // name in the parent; for a root, the path it was opened with
   int fd = -1;
+  // Which folder the descriptor is, recorded once it is needed (see Identify in fs_posix.cpp).
   dev_t dev = 0;
   ino_t ino = 0;
+  int identified = 0;
   int failed = 0;  // could not be reopened as the same folder: every use fails
   // The descriptor whose position a listing moved; any other one starts at the beginning.
   int listedFd = -1;

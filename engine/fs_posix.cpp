@@ -21,8 +21,25 @@ int IsAbsenceError(int error) {
 
 static int SameFolder(int fd, const FsFolder* folder) {
   struct stat st;
-  if (fstat(fd, &st) != 0) return 0;
+  if (!folder->identified || fstat(fd, &st) != 0) return 0;
   return S_ISDIR(st.st_mode) && st.st_dev == folder->dev && st.st_ino == folder->ino;
+}
+
+static void Record(FsFolder* folder, const struct stat& st) {
+  folder->dev = st.st_dev;
+  folder->ino = st.st_ino;
+  folder->identified = 1;
+}
+
+// Records which folder the open descriptor is. Only a descriptor about to be closed (to be
+// checked when reopened) or a folder asked whether it is still there needs it, so most folders
+// of a walk never pay for the fstat.
+static int Identify(FsFolder* folder) {
+  if (folder->identified) return 1;
+  struct stat st;
+  if (folder->fd < 0 || fstat(folder->fd, &st) != 0) return 0;
+  Record(folder, st);
+  return 1;
 }
 
 // Opens the folder again by walking down by name from its nearest open ancestor.
@@ -82,8 +99,7 @@ FsFolder* FsOpenRoot(const std::string& path) {
   folder->root = folder;
   folder->name = path;
   folder->fd = fd;
-  folder->dev = st.st_dev;
-  folder->ino = st.st_ino;
+  Record(folder, st);
   return folder;
 }
 
@@ -96,22 +112,17 @@ int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
     // ELOOP: the name is a link, and nothing is ever reached through a link.
     return IsAbsenceError(errno) || errno == ELOOP ? kFsAbsent : kFsFailed;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return kFsFailed;
-  }
   FsFolder* folder = new FsFolder;
   folder->parent = parent;
   folder->root = parent->root;
   folder->name = name;
   folder->fd = fd;
-  folder->dev = st.st_dev;
-  folder->ino = st.st_ino;
-  // Close the ancestor that falls out of the window of open descriptors (never the root).
+  // Close the ancestor that falls out of the window of open descriptors (never the root); one
+  // that can't be identified for reopening stays open.
   FsFolder* ancestor = folder;
   for (int i = 0; i < kOpenPerChain && ancestor != nullptr; ++i) ancestor = ancestor->parent;
-  if (ancestor != nullptr && ancestor->parent != nullptr && ancestor->fd >= 0) {
+  if (ancestor != nullptr && ancestor->parent != nullptr && ancestor->fd >= 0 &&
+      Identify(ancestor)) {
     close(ancestor->fd);
     ancestor->fd = -1;
   }
@@ -244,7 +255,12 @@ int FsStillThere(FsFolder* folder) {
   if (fd < 0) return 0;
   struct stat st;
   // A removed folder keeps working through its descriptor but has no links left.
-  if (fstat(fd, &st) != 0 || st.st_nlink == 0 || !SameFolder(fd, folder)) return 0;
+  if (fstat(fd, &st) != 0 || st.st_nlink == 0 || !S_ISDIR(st.st_mode)) return 0;
+  if (!folder->identified) {
+    Record(folder, st);
+  } else if (st.st_dev != folder->dev || st.st_ino != folder->ino) {
+    return 0;
+  }
   if (folder->parent != nullptr && folder->parent->fd >= 0) {
     if (fstatat(folder->parent->fd, folder->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     if (st.st_dev != folder->dev || st.st_ino != folder->ino) return 0;

@@ -54,6 +54,34 @@ int DepthReached(const std::string& root) {
   return level;
 }
 
+// Levels of the chain below `root` that hold an entry `name`, walking down by descriptors.
+int LevelsHolding(const std::string& root, const char* name) {
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  int holding = 0;
+  for (int level = 0; level < kDepth && fd >= 0; ++level) {
+    struct stat st;
+    holding += fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const int next = openat(fd, LevelName(level).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    close(fd);
+    fd = next;
+  }
+  if (fd >= 0) close(fd);
+  return holding;
+}
+
+// Puts an empty file `name` at every level of the chain below `root`.
+void PlaceAtEveryLevel(const std::string& root, const char* name) {
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < kDepth && fd >= 0; ++level) {
+    const int file = openat(fd, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file >= 0) close(file);
+    const int next = openat(fd, LevelName(level).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    close(fd);
+    fd = next;
+  }
+  if (fd >= 0) close(fd);
+}
+
 TEST(DeepTreePosix, IsCopiedAndPrunedCompletelyWithFewDescriptors) {
   WalkFixture f;
   BuildDeepTree(f.source);
@@ -66,6 +94,9 @@ TEST(DeepTreePosix, IsCopiedAndPrunedCompletelyWithFewDescriptors) {
 
   f.Run(1);
   const int copied = DepthReached(f.target);
+  // Where a level's listing gives this file after the subfolder, the prune meets it only on
+  // its way back up, through descriptors it closed and reopened.
+  PlaceAtEveryLevel(f.target, "target-only.txt");
 
   // The source loses the lower half of the chain: the prune removes it from the target too.
   int fd = open(f.source.c_str(), O_RDONLY | O_DIRECTORY);
@@ -83,6 +114,7 @@ TEST(DeepTreePosix, IsCopiedAndPrunedCompletelyWithFewDescriptors) {
 
   EXPECT_EQ(copied, kDepth);
   EXPECT_EQ(pruned, kDepth / 2);
+  EXPECT_EQ(LevelsHolding(f.target, "target-only.txt"), 0);
 
   // And a whole deep folder the source lacks goes in one delete.
   ShellDelete(f.S(LevelName(0)));
