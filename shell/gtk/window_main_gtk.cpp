@@ -74,13 +74,9 @@ void on_button_clicked(GtkButton*, gpointer data) {
 }
 
 gboolean on_window_delete_event(GtkWidget*, GdkEvent*, gpointer) {
-  // A close that arrives while the question is open, or while the stop is under way, would ask
-  // again or shut down twice: the first one decides.
-  static int closing = 0;
-  if (closing) return TRUE;
-  closing = 1;
-  // RequestClose destroys the window itself when it agrees; the toolkit must never do it.
-  if (!RequestClose()) closing = 0;
+  // RequestClose destroys the window itself when it agrees, and ignores a close that arrives
+  // while an earlier one is still asking or stopping; the toolkit must never destroy it.
+  RequestClose();
   return TRUE;
 }
 
