@@ -71,6 +71,9 @@ int FsStillThere(FsFolder* folder);
 // Deletes what interrupted copies left in the folder (names that IsTempName accepts).
 void FsRemoveLeftovers(FsFolder* folder);
 
+// 1 for "." and "..", which a listing may hold and no walk ever judges.
+int IsDotName(const std::string& name);
+
 // 1 for the names the copy gives its temporaries: never data, removed where the walks meet them.
 int IsTempName(const std::string& name);
 

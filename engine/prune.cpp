@@ -25,10 +25,6 @@ struct PruneLevel {
   int sourceListed = 0;
 };
 
-int IsDotName(const std::string& name) {
-  return name == "." || name == "..";
-}
-
 bool NameBefore(const FsEntry& entry, const std::string& name) {
   return entry.name < name;
 }

@@ -14,6 +14,10 @@ static int IsTempCharacter(char c) {
   return c != '\0' && std::strchr(kTempAlphabet, c) != nullptr;
 }
 
+int IsDotName(const std::string& name) {
+  return name == "." || name == "..";
+}
+
 int IsTempName(const std::string& name) {
   if (name.size() != kTempPrefixLength + kTempSuffixLength) return 0;
   if (name.compare(0, kTempPrefixLength, kTempPrefix) != 0) return 0;

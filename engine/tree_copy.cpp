@@ -18,10 +18,6 @@ struct CopyLevel {
   int leftoversRemoved = 0;
 };
 
-int IsDotName(const std::string& name) {
-  return name == "." || name == "..";
-}
-
 // Copy decision: 1 copies (no counterpart, or the source strictly later, compared exactly).
 int CopyDecision(const FsEntry& source, FsFolder* target, FsEntry& counterpart) {
   // A failed lookup counts as no counterpart, as a missing one does: the copy is tried and fails
