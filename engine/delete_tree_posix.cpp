@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,12 +22,18 @@ struct DeleteLevel {
 
 const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// Keeps the first error of a delete: the one that says why the tree stayed.
+void Keep(int& firstError, int error) {
+  if (firstError == 0) firstError = error;
+}
+
 // Deletes the files and links of the open folder and collects its subfolders on the same device.
-void EmptyFiles(int fd, DeleteLevel& level) {
+void EmptyFiles(int fd, DeleteLevel& level, int& firstError) {
   thread_local std::vector<char> buffer(64 * 1024);
-  if (lseek(fd, 0, SEEK_SET) != 0) return;
+  if (lseek(fd, 0, SEEK_SET) != 0) return Keep(firstError, errno);
   for (;;) {
     const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+    if (got < 0) Keep(firstError, errno);
     if (got <= 0) return;
     for (ssize_t at = 0; at < got;) {
       const struct dirent64* d = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
@@ -41,8 +48,8 @@ void EmptyFiles(int fd, DeleteLevel& level) {
       }
       if (isFolder) {
         level.subfolders.emplace_back(name);
-      } else {
-        unlinkat(fd, name, 0);
+      } else if (unlinkat(fd, name, 0) != 0 && errno != ENOENT) {
+        Keep(firstError, errno);
       }
     }
   }
@@ -56,23 +63,32 @@ int Identify(int fd, dev_t& dev, ino_t& ino) {
   return 1;
 }
 
+// Removes an emptied folder; a folder that is gone already counts as removed.
+void RemoveFolder(int parentFd, const char* name, int& firstError) {
+  if (unlinkat(parentFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT) Keep(firstError, errno);
+}
+
 }  // namespace
 
-void DeleteTreeAt(int folderFd, const char* name) {
+int DeleteTreeAt(int folderFd, const char* name) {
   // Never the folder itself or its parent, whatever a caller hands over.
   const std::string text = name;
-  if (text.empty() || text == "." || text == ".." || text.find('/') != std::string::npos) return;
-  struct stat st;
-  if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (!S_ISDIR(st.st_mode)) {
-    unlinkat(folderFd, name, 0);
-    return;
+  if (text.empty() || text == "." || text == ".." || text.find('/') != std::string::npos) {
+    return EINVAL;
   }
+  struct stat st;
+  if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+  if (!S_ISDIR(st.st_mode)) {
+    return unlinkat(folderFd, name, 0) == 0 || errno == ENOENT ? 0 : errno;
+  }
+  int firstError = 0;
   const dev_t device = st.st_dev;
   int fd = openat(folderFd, name, kFolderFlags);
   if (fd < 0) {
-    unlinkat(folderFd, name, AT_REMOVEDIR);
-    return;
+    // Unreadable: only an empty one can go, and the reason it stays is the open's.
+    const int openError = errno;
+    if (unlinkat(folderFd, name, AT_REMOVEDIR) == 0) return 0;
+    return openError;
   }
   // Only the folder being emptied is held open; the way back is "..", checked each time.
   std::vector<DeleteLevel> levels(1);
@@ -80,9 +96,9 @@ void DeleteTreeAt(int folderFd, const char* name) {
   if (!Identify(fd, levels[0].dev, levels[0].ino) || levels[0].ino != st.st_ino ||
       levels[0].dev != st.st_dev) {
     close(fd);
-    return;
+    return ESTALE;
   }
-  EmptyFiles(fd, levels[0]);
+  EmptyFiles(fd, levels[0], firstError);
   while (fd >= 0) {
     DeleteLevel& level = levels.back();
     if (!level.subfolders.empty()) {
@@ -92,14 +108,15 @@ void DeleteTreeAt(int folderFd, const char* name) {
       DeleteLevel next;
       if (subFd < 0 || !Identify(subFd, next.dev, next.ino) || next.dev != device) {
         // Unreadable, or another file system mounted here: an empty one goes, the rest stays.
+        if (subFd < 0 && errno != ENOENT) Keep(firstError, errno);
         if (subFd >= 0) close(subFd);
-        unlinkat(fd, sub.c_str(), AT_REMOVEDIR);
+        RemoveFolder(fd, sub.c_str(), firstError);
         continue;
       }
       next.name = std::move(sub);
       close(fd);
       fd = subFd;
-      EmptyFiles(fd, next);
+      EmptyFiles(fd, next, firstError);
       levels.push_back(std::move(next));
       continue;
     }
@@ -108,8 +125,8 @@ void DeleteTreeAt(int folderFd, const char* name) {
     levels.pop_back();
     if (levels.empty()) {
       close(fd);
-      unlinkat(folderFd, done.c_str(), AT_REMOVEDIR);
-      return;
+      RemoveFolder(folderFd, done.c_str(), firstError);
+      return firstError;
     }
     const int parentFd = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     close(fd);
@@ -120,9 +137,10 @@ void DeleteTreeAt(int folderFd, const char* name) {
         ino != levels.back().ino) {
       // The tree was moved meanwhile: stop rather than delete anywhere else.
       if (parentFd >= 0) close(parentFd);
-      return;
+      return ESTALE;
     }
     fd = parentFd;
-    unlinkat(fd, done.c_str(), AT_REMOVEDIR);
+    RemoveFolder(fd, done.c_str(), firstError);
   }
+  return firstError;
 }

@@ -31,6 +31,8 @@ struct FsEntry {
   int64_t time = 0;
 };
 
+// Every operation that fails records why, for FsErrorText.
+
 // Opens a folder by its path text; null when it is no folder or can't be opened.
 FsFolder* FsOpenRoot(const std::string& path);
 
@@ -62,7 +64,8 @@ int FsCreateFolder(FsFolder* parent, const std::string& name);
 int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target);
 
 // Deletes the entry `name` of the folder, a folder with everything inside; never follows a link.
-void FsDelete(FsFolder* folder, const std::string& name);
+// 0, or -1 when anything of it stays.
+int FsDelete(FsFolder* folder, const std::string& name);
 
 // 1 when the folder is still reachable where it was opened from, so an absence read in it means
 // the entry is really gone, not that the folder (or its disk) went away.
@@ -70,6 +73,13 @@ int FsStillThere(FsFolder* folder);
 
 // Deletes what interrupted copies left in the folder (names that IsTempName accepts).
 void FsRemoveLeftovers(FsFolder* folder);
+
+// The path of the entry `name` of the folder relative to the root it was opened below, with the
+// platform's separators; an empty name gives the folder's own relative path.
+std::string FsRelativePath(FsFolder* folder, const std::string& name);
+
+// The platform's text for why the last failed operation above on this thread failed.
+std::string FsErrorText();
 
 // 1 for "." and "..", which a listing may hold and no walk ever judges.
 int IsDotName(const std::string& name);

@@ -97,11 +97,12 @@ static int LinkTemp(int fileFd, int folderFd, std::string& name) {
 static int CopyRegular(int sourceFolderFd, const FsEntry& entry, int targetFolderFd) {
   const int from =
       openat(sourceFolderFd, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (from < 0) return -1;
+  if (from < 0) return FsFail(errno);
   struct stat st;
-  if (fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const int statError = fstat(from, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  if (statError != 0) {
     close(from);
-    return -1;
+    return FsFail(statError);
   }
   // The data goes into a file without a name; it gets one only once it is complete.
   std::string tempName;
@@ -111,28 +112,38 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, int targetFolde
     to = CreateNamedTemp(targetFolderFd, tempName);
     named = 1;
   }
-  int ok = to >= 0;
-  ok = ok && CopyData(from, to, st.st_size) == 0;
-  if (ok) fchmod(to, st.st_mode & 07777);  // a file system without modes still takes the file
+  // The first failure's errno, kept past the clean-up calls that follow it.
+  int error = to < 0 ? errno : 0;
+  if (error == 0 && CopyData(from, to, st.st_size) != 0)
+    error = StopRequested() ? ECANCELED : errno;
+  if (error == 0) fchmod(to, st.st_mode & 07777);  // a file system without modes still takes it
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ok = ok && futimens(to, times) == 0;
-  if (ok && !named) {
+  if (error == 0 && futimens(to, times) != 0) error = errno;
+  if (error == 0 && !named) {
     // A complete file under the final name in one step where the target had none.
     if (LinkFile(to, targetFolderFd, entry.name.c_str()) == 0) {
       close(to);
       close(from);
       return 0;
     }
-    ok = errno == EEXIST && LinkTemp(to, targetFolderFd, tempName) == 0;
+    if (errno != EEXIST) {
+      error = errno;
+    } else if (LinkTemp(to, targetFolderFd, tempName) != 0) {
+      error = errno;
+    }
   }
-  if (!ok && named && to >= 0) unlinkat(targetFolderFd, tempName.c_str(), 0);
+  if (error != 0 && named && to >= 0) unlinkat(targetFolderFd, tempName.c_str(), 0);
   if (to >= 0) close(to);
   close(from);
-  if (!ok) return -1;
-  if (StopRequested() ||
+  if (error != 0) return FsFail(error);
+  if (StopRequested()) error = ECANCELED;
+  if (error == 0 &&
       renameat(targetFolderFd, tempName.c_str(), targetFolderFd, entry.name.c_str()) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
     unlinkat(targetFolderFd, tempName.c_str(), 0);
-    return -1;
+    return FsFail(error);
   }
   return 0;
 }
@@ -141,12 +152,13 @@ static int CopyLink(int sourceFolderFd, const FsEntry& entry, int targetFolderFd
   struct stat st;
   if (fstatat(sourceFolderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISLNK(st.st_mode)) {
-    return -1;
+    return FsFail(errno);
   }
   std::vector<char> text(static_cast<size_t>(st.st_size) + 2);
   const ssize_t length = readlinkat(sourceFolderFd, entry.name.c_str(), text.data(), text.size());
   // A link that grew since its lstat is read again on the next run.
-  if (length < 0 || static_cast<size_t>(length) >= text.size()) return -1;
+  if (length < 0) return FsFail(errno);
+  if (static_cast<size_t>(length) >= text.size()) return FsFail(EAGAIN);
   text[static_cast<size_t>(length)] = '\0';
   std::string tempName;
   int made = 0;
@@ -155,15 +167,16 @@ static int CopyLink(int sourceFolderFd, const FsEntry& entry, int targetFolderFd
     if (symlinkat(text.data(), targetFolderFd, tempName.c_str()) == 0) {
       made = 1;
     } else if (errno != EEXIST) {
-      return -1;
+      return FsFail(errno);
     }
   }
-  if (!made) return -1;
+  if (!made) return FsFail(EEXIST);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (utimensat(targetFolderFd, tempName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 ||
       renameat(targetFolderFd, tempName.c_str(), targetFolderFd, entry.name.c_str()) != 0) {
+    const int error = errno;
     unlinkat(targetFolderFd, tempName.c_str(), 0);
-    return -1;
+    return FsFail(error);
   }
   return 0;
 }
@@ -174,5 +187,5 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
   if (sourceFd < 0 || targetFd < 0) return -1;
   if (entry.kind == kFsFile) return CopyRegular(sourceFd, entry, targetFd);
   if (entry.kind == kFsLink) return CopyLink(sourceFd, entry, targetFd);
-  return -1;
+  return FsFail(EINVAL);
 }

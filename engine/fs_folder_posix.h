@@ -22,5 +22,10 @@ struct FsFolder {
 // The folder's descriptor, reopened if it was closed; -1 when that fails.
 int FolderFd(FsFolder* folder);
 
+// Records why an operation failed, for FsErrorText; returns -1. kFsMoved stands for a folder
+// that could not be reopened as the one the walk had open.
+const int kFsMoved = -2;
+int FsFail(int error);
+
 // 1 when the errno of a failed lookup means the entry is really absent (not a failed query).
 int IsAbsenceError(int error);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "engine/delete_tree_posix.h"
@@ -14,6 +15,19 @@
 // Descriptors a chain of open folders keeps; deeper walks close the ancestors beyond it.
 static const int kOpenPerChain = 24;
 static const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+static thread_local int fsError = 0;
+
+int FsFail(int error) {
+  fsError = error;
+  return -1;
+}
+
+std::string FsErrorText() {
+  if (fsError == kFsMoved) return "the folder was moved or replaced while the job ran";
+  char buffer[256];
+  return strerror_r(fsError, buffer, sizeof buffer);
+}
 
 int IsAbsenceError(int error) {
   return error == ENOENT || error == ENOTDIR;
@@ -56,23 +70,26 @@ static int ReopenFromAbove(FsFolder* folder) {
     FsFolder* root = chain.back();
     chain.pop_back();
     fd = open(root->name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || !SameFolder(fd, root)) {
-      if (fd >= 0) close(fd);
-      return -1;
+    if (fd < 0) return FsFail(errno);
+    if (!SameFolder(fd, root)) {
+      close(fd);
+      return FsFail(kFsMoved);
     }
     if (chain.empty()) return fd;
   } else {
     fd = dup(above->fd);
-    if (fd < 0) return -1;
+    if (fd < 0) return FsFail(errno);
   }
   while (!chain.empty()) {
     FsFolder* next = chain.back();
     chain.pop_back();
     const int nextFd = openat(fd, next->name.c_str(), kFolderFlags);
+    const int error = errno;
     close(fd);
-    if (nextFd < 0 || !SameFolder(nextFd, next)) {
-      if (nextFd >= 0) close(nextFd);
-      return -1;
+    if (nextFd < 0) return FsFail(error);
+    if (!SameFolder(nextFd, next)) {
+      close(nextFd);
+      return FsFail(kFsMoved);
     }
     fd = nextFd;
   }
@@ -81,7 +98,7 @@ static int ReopenFromAbove(FsFolder* folder) {
 
 int FolderFd(FsFolder* folder) {
   if (folder->fd >= 0) return folder->fd;
-  if (folder->failed) return -1;
+  if (folder->failed) return FsFail(kFsMoved);
   folder->fd = ReopenFromAbove(folder);
   if (folder->fd < 0) folder->failed = 1;
   return folder->fd;
@@ -89,9 +106,13 @@ int FolderFd(FsFolder* folder) {
 
 FsFolder* FsOpenRoot(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    FsFail(errno);
+    return nullptr;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0) {
+    FsFail(errno);
     close(fd);
     return nullptr;
   }
@@ -110,7 +131,9 @@ int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
   const int fd = openat(parentFd, name.c_str(), kFolderFlags);
   if (fd < 0) {
     // ELOOP: the name is a link, and nothing is ever reached through a link.
-    return IsAbsenceError(errno) || errno == ELOOP ? kFsAbsent : kFsFailed;
+    if (IsAbsenceError(errno) || errno == ELOOP) return kFsAbsent;
+    FsFail(errno);
+    return kFsFailed;
   }
   FsFolder* folder = new FsFolder;
   folder->parent = parent;
@@ -176,11 +199,12 @@ static int KindOfDirent(unsigned char type) {
 // and no second descriptor per folder. `rewind` when the descriptor was read before.
 static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& entries) {
   thread_local std::vector<char> buffer(64 * 1024);
-  if (rewind && lseek(fd, 0, SEEK_SET) != 0) return -1;
+  if (rewind && lseek(fd, 0, SEEK_SET) != 0) return FsFail(errno);
+  int result = 0;
   for (;;) {
     const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
-    if (got == 0) return 0;
-    if (got < 0) return -1;
+    if (got == 0) return result;
+    if (got < 0) return FsFail(errno);
     for (ssize_t at = 0; at < got;) {
       const struct dirent64* d = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
       at += d->d_reclen;
@@ -192,7 +216,9 @@ static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& 
       if (entry.kind == -1 || (fileTimes && entry.kind != kFsFolder)) {
         struct stat st;
         if (fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-          // Gone since the listing was read, or unreadable: judge nothing by it.
+          // Gone since the listing was read, or unreadable: judge nothing by it. An unreadable
+          // one makes the listing incomplete, which the caller hears of.
+          if (!IsAbsenceError(errno)) result = FsFail(errno);
           entries.pop_back();
           continue;
         }
@@ -210,7 +236,7 @@ int FsList(FsFolder* folder, int trimmed, int fileTimes, std::vector<FsEntry>& e
   if (trimmed && FsTrimChangesListing(folder)) {
     const int trimmedFd =
         open(TrimBlanks(folder->name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (trimmedFd < 0) return -1;
+    if (trimmedFd < 0) return FsFail(errno);
     const int result = ReadListing(trimmedFd, 0, fileTimes, entries);
     close(trimmedFd);
     return result;
@@ -230,7 +256,9 @@ int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
   if (fd < 0) return kFsFailed;
   struct stat st;
   if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return IsAbsenceError(errno) ? kFsAbsent : kFsFailed;
+    if (IsAbsenceError(errno)) return kFsAbsent;
+    FsFail(errno);
+    return kFsFailed;
   }
   entry.name = name;
   entry.kind = KindOfMode(st.st_mode);
@@ -241,13 +269,22 @@ int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
 int FsCreateFolder(FsFolder* parent, const std::string& name) {
   const int fd = FolderFd(parent);
   if (fd < 0) return -1;
-  return mkdirat(fd, name.c_str(), 0777) == 0 ? 0 : -1;
+  return mkdirat(fd, name.c_str(), 0777) == 0 ? 0 : FsFail(errno);
 }
 
-void FsDelete(FsFolder* folder, const std::string& name) {
+int FsDelete(FsFolder* folder, const std::string& name) {
   const int fd = FolderFd(folder);
-  if (fd < 0) return;
-  DeleteTreeAt(fd, name.c_str());
+  if (fd < 0) return -1;
+  const int error = DeleteTreeAt(fd, name.c_str());
+  return error == 0 ? 0 : FsFail(error);
+}
+
+std::string FsRelativePath(FsFolder* folder, const std::string& name) {
+  std::string path = name;
+  for (; folder != nullptr && folder->parent != nullptr; folder = folder->parent) {
+    path = path.empty() ? folder->name : folder->name + "/" + path;
+  }
+  return path;
 }
 
 int FsStillThere(FsFolder* folder) {

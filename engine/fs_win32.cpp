@@ -8,7 +8,47 @@
 // platform's own queries do, and its path limit bounds the walks.
 struct FsFolder {
   std::string path;
+  size_t rootLength = 0;  // the root's part of `path`, for relative paths
 };
+
+static thread_local DWORD fsError = 0;
+
+static int FsFail(DWORD error) {
+  fsError = error;
+  return -1;
+}
+
+std::string FsErrorText() {
+  // The shell's delete answers with codes of its own from 0x71 up, which mean nothing to the
+  // system's message table.
+  if (fsError >= 0x71 && fsError <= 0xB7) {
+    char text[64];
+    wsprintfA(text, "the shell's delete failed (code 0x%lX)", fsError);
+    return text;
+  }
+  char* message = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, fsError, 0, reinterpret_cast<char*>(&message), 0, nullptr);
+  std::string text = length != 0 && message != nullptr ? std::string(message, length) : "";
+  if (message != nullptr) LocalFree(message);
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  if (text.empty()) {
+    char code[32];
+    wsprintfA(code, "error %lu", fsError);
+    text = code;
+  }
+  return text;
+}
+
+std::string FsRelativePath(FsFolder* folder, const std::string& name) {
+  std::string path = folder->path.substr(folder->rootLength) + name;
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
 
 static int64_t TimeOf(const FILETIME& time) {
   ULARGE_INTEGER value;
@@ -31,6 +71,7 @@ FsFolder* FsOpenRoot(const std::string& path) {
   FsFolder* folder = new FsFolder;
   folder->path = path;
   EnsureTrailingSeparator(folder->path);
+  folder->rootLength = folder->path.size();
   return folder;
 }
 
@@ -39,12 +80,16 @@ int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
   const std::string path = JoinPath(parent->path, name);
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return IsAbsence(GetLastError()) ? kFsAbsent : kFsFailed;
+    const DWORD error = GetLastError();
+    if (IsAbsence(error)) return kFsAbsent;
+    FsFail(error);
+    return kFsFailed;
   }
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return kFsAbsent;
   FsFolder* folder = new FsFolder;
   folder->path = path;
   EnsureTrailingSeparator(folder->path);
+  folder->rootLength = parent->rootLength;
   *child = folder;
   return kFsFound;
 }
@@ -58,14 +103,14 @@ int FsList(FsFolder* folder, int trimmed, int, std::vector<FsEntry>& entries) {
   const std::string pattern = (trimmed ? TrimBlanks(folder->path) : folder->path) + "*";
   WIN32_FIND_DATAA data;
   const HANDLE search = FindFirstFileA(pattern.c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return -1;
+  if (search == INVALID_HANDLE_VALUE) return FsFail(GetLastError());
   do {
     entries.emplace_back();
     FillEntry(data, entries.back());
   } while (FindNextFileA(search, &data));
   const DWORD error = GetLastError();
   FindClose(search);
-  return error == ERROR_NO_MORE_FILES ? 0 : -1;
+  return error == ERROR_NO_MORE_FILES ? 0 : FsFail(error);
 }
 
 int FsTrimChangesListing(FsFolder* folder) {
@@ -75,14 +120,19 @@ int FsTrimChangesListing(FsFolder* folder) {
 int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
   WIN32_FIND_DATAA data;
   const HANDLE search = FindFirstFileA(JoinPath(folder->path, name).c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return IsAbsence(GetLastError()) ? kFsAbsent : kFsFailed;
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (IsAbsence(error)) return kFsAbsent;
+    FsFail(error);
+    return kFsFailed;
+  }
   FindClose(search);
   FillEntry(data, entry);
   return kFsFound;
 }
 
 int FsCreateFolder(FsFolder* parent, const std::string& name) {
-  return CreateFolder(JoinPath(parent->path, name));
+  return CreateFolder(JoinPath(parent->path, name)) == 0 ? 0 : FsFail(GetLastError());
 }
 
 static DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER,
@@ -104,10 +154,10 @@ static int TargetRefusesCopy(const std::string& sourcePath, const std::string& t
 }
 
 int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
-  if (entry.kind != kFsFile) return -1;
+  if (entry.kind != kFsFile) return FsFail(ERROR_NOT_SUPPORTED);
   const std::string from = JoinPath(source->path, entry.name);
   const std::string to = JoinPath(target->path, entry.name);
-  if (TargetRefusesCopy(from, to)) return -1;
+  if (TargetRefusesCopy(from, to)) return FsFail(ERROR_ACCESS_DENIED);
   // The copy goes to a temporary name and replaces the old file only once it is complete.
   std::string temp;
   BOOL cancel = FALSE;
@@ -118,26 +168,31 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
                     COPY_FILE_FAIL_IF_EXISTS)) {
       copied = 1;
     } else if (GetLastError() != ERROR_FILE_EXISTS || StopRequested()) {
+      const DWORD error = GetLastError();
       DeleteFileA(temp.c_str());
-      return -1;
+      return FsFail(error);
     }
   }
-  if (!copied) return -1;
-  if (StopRequested() || !MoveFileExA(temp.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!copied) return FsFail(ERROR_FILE_EXISTS);
+  const DWORD error = StopRequested() ? ERROR_CANCELLED
+                      : MoveFileExA(temp.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)
+                          ? 0
+                          : GetLastError();
+  if (error != 0) {
     SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(temp.c_str());
-    return -1;
+    return FsFail(error);
   }
   return 0;
 }
 
-void FsDelete(FsFolder* folder, const std::string& name) {
+int FsDelete(FsFolder* folder, const std::string& name) {
   // Never the folder itself or anything above it, whatever a caller hands over.
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of("\\/") != std::string::npos) {
-    return;
+    return FsFail(ERROR_INVALID_NAME);
   }
-  ShellDelete(JoinPath(folder->path, name));
+  return ShellDelete(JoinPath(folder->path, name)) == 0 ? 0 : FsFail(GetLastError());
 }
 
 int FsStillThere(FsFolder* folder) {

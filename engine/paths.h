@@ -22,5 +22,6 @@ std::string TrimBlanks(const std::string& text);
 int CreateFolder(const std::string& path);
 
 // Deletes the file, link or whole folder tree at the path, permanently and without a question.
-// Never follows a link; a missing path deletes nothing. Failures are passed over.
-void ShellDelete(const std::string& path);
+// Never follows a link; a missing path deletes nothing. 0, or -1 when anything of it stays; the
+// platform's own error message is never shown.
+int ShellDelete(const std::string& path);

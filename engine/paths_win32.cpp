@@ -23,7 +23,7 @@ int CreateFolder(const std::string& path) {
   return CreateDirectoryA(path.c_str(), nullptr) ? 0 : -1;
 }
 
-void ShellDelete(const std::string& path) {
+int ShellDelete(const std::string& path) {
   char buffer[2048] = {};
   std::strncpy(buffer, path.c_str(), sizeof buffer - 1);
   // The stated size is 255, not the buffer's: a longer full form leaves the path as given.
@@ -38,6 +38,16 @@ void ShellDelete(const std::string& path) {
   operation.wFunc = FO_DELETE;
   operation.pFrom = list;
   operation.pTo = nullptr;
-  operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
-  SHFileOperationA(&operation);
+  // No error dialog of the shell's own: nobody may be there to close it (an automatic run), and
+  // the failure goes into the job's report instead.
+  operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+  const int result = SHFileOperationA(&operation);
+  if (result == 0 && !operation.fAnyOperationsAborted &&
+      GetFileAttributesA(list) == INVALID_FILE_ATTRIBUTES) {
+    return 0;
+  }
+  // The shell's own code, read as the error of the failed call; a refusal without one is
+  // reported as cancelled.
+  SetLastError(result != 0 ? static_cast<DWORD>(result) : ERROR_CANCELLED);
+  return -1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/failures.h"
 #include "engine/fs.h"
 #include "engine/paths.h"
 #include "engine/stop.h"
@@ -64,6 +65,15 @@ int AbsenceConfirmed(const PruneLevel& level) {
   return answer == kFsAbsent || (answer == kFsFound && entry.kind != kFsFolder);
 }
 
+// Notes a target entry that stays because the source could not say whether it has it.
+void NoteKept(FsFolder* target, const std::string& name, const std::string& why) {
+  NoteFailure(kFailKept, kSideTarget, FsRelativePath(target, name), why);
+}
+
+std::string SourceUnreadable() {
+  return "not deleted, the source could not be read (" + FsErrorText() + ")";
+}
+
 }  // namespace
 
 void PruneTarget(const std::string& target, std::string& source) {
@@ -71,17 +81,23 @@ void PruneTarget(const std::string& target, std::string& source) {
   EnsureTrailingSeparator(t);
   EnsureTrailingSeparator(source);
   FsFolder* targetRoot = FsOpenRoot(t);
-  if (targetRoot == nullptr) return;
+  if (targetRoot == nullptr) {
+    NoteFsFailure(kFailList, kSideTarget, nullptr, "");
+    return;
+  }
   // A source that can't be opened at all says nothing about what it lacks.
   FsFolder* sourceRoot = FsOpenRoot(source);
   if (sourceRoot == nullptr) {
+    NoteKept(targetRoot, "", SourceUnreadable());
     FsClose(targetRoot);
     return;
   }
   std::vector<PruneLevel> levels(1);
   levels[0].target = targetRoot;
   levels[0].source = sourceRoot;
-  FsList(targetRoot, 1, 0, levels[0].entries);
+  if (FsList(targetRoot, 1, 0, levels[0].entries) != 0) {
+    NoteFsFailure(kFailList, kSideTarget, targetRoot, "");
+  }
   size_t depth = 0;
   for (;;) {
     if (StopRequested()) break;
@@ -101,18 +117,32 @@ void PruneTarget(const std::string& target, std::string& source) {
       continue;
     }
     const int answer = SourceAnswer(level, entry.name);
-    if (answer == kFsFailed) continue;  // unknown: neither deleted nor looked into
+    if (answer == kFsFailed) {
+      // Unknown: neither deleted nor looked into.
+      NoteKept(level.target, entry.name, SourceUnreadable());
+      continue;
+    }
     if (answer == kFsAbsent) {
-      if (AbsenceConfirmed(level)) FsDelete(level.target, entry.name);
+      if (!AbsenceConfirmed(level)) {
+        NoteKept(level.target, entry.name,
+                 "not deleted, the source folder is no longer where it was");
+      } else if (FsDelete(level.target, entry.name) != 0) {
+        NoteFsFailure(kFailDelete, kSideTarget, level.target, entry.name);
+      }
       continue;
     }
     if (entry.kind != kFsFolder) continue;
     // Both sides have the name: walk the target folder against whatever the source has there.
     FsFolder* targetFolder = nullptr;
-    if (FsOpenChild(level.target, entry.name, &targetFolder) != kFsFound) continue;
+    const int targetState = FsOpenChild(level.target, entry.name, &targetFolder);
+    if (targetState != kFsFound) {
+      if (targetState == kFsFailed) NoteFsFailure(kFailList, kSideTarget, level.target, entry.name);
+      continue;
+    }
     FsFolder* sourceFolder = nullptr;
     const int sourceState = FsOpenChild(level.source, entry.name, &sourceFolder);
     if (sourceState == kFsFailed) {
+      NoteKept(level.target, entry.name, SourceUnreadable());
       FsClose(targetFolder);
       continue;
     }
@@ -128,7 +158,9 @@ void PruneTarget(const std::string& target, std::string& source) {
     child.next = 0;
     child.sourceNames.clear();
     child.sourceListed = 0;
-    FsList(targetFolder, 1, 0, child.entries);
+    if (FsList(targetFolder, 1, 0, child.entries) != 0) {
+      NoteFsFailure(kFailList, kSideTarget, targetFolder, "");
+    }
     ++depth;
   }
   for (; depth > 0; --depth) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/failures.h"
 #include "engine/fs.h"
 #include "engine/paths.h"
 #include "engine/stop.h"
@@ -40,7 +41,9 @@ void CopyFilesOf(CopyLevel& level, const std::vector<FsEntry>& entries) {
       FsRemoveLeftovers(level.target);
       level.leftoversRemoved = 1;
     }
-    FsCopy(level.source, entry, level.target);
+    if (FsCopy(level.source, entry, level.target) != 0) {
+      NoteFsFailure(kFailCopy, kSideSource, level.source, entry.name);
+    }
   }
 }
 
@@ -48,10 +51,14 @@ void CopyFilesOf(CopyLevel& level, const std::vector<FsEntry>& entries) {
 void EnterLevel(CopyLevel& level, int trimmed) {
   level.next = 0;
   level.leftoversRemoved = 0;
-  FsList(level.source, trimmed, 1, level.entries);
+  if (FsList(level.source, trimmed, 1, level.entries) != 0) {
+    NoteFsFailure(kFailList, kSideSource, level.source, "");
+  }
   if (FsTrimChangesListing(level.source)) {
     std::vector<FsEntry> asGiven;
-    FsList(level.source, 0, 1, asGiven);
+    if (FsList(level.source, 0, 1, asGiven) != 0) {
+      NoteFsFailure(kFailList, kSideSource, level.source, "");
+    }
     CopyFilesOf(level, asGiven);
   } else {
     CopyFilesOf(level, level.entries);
@@ -63,11 +70,24 @@ void EnterLevel(CopyLevel& level, int trimmed) {
 FsFolder* OpenTargetFolder(FsFolder* target, const std::string& name) {
   FsFolder* folder = nullptr;
   // Mostly the folder is there already: opening it is the only query then. A file or link of
-  // that name makes the creation fail, and the second open finds no folder either.
-  if (FsOpenChild(target, name, &folder) != kFsAbsent) return folder;
-  FsCreateFolder(target, name);
-  FsOpenChild(target, name, &folder);
+  // that name makes the creation fail, and nothing below it can be copied.
+  const int state = FsOpenChild(target, name, &folder);
+  if (state == kFsFound) return folder;
+  if (state == kFsAbsent && FsCreateFolder(target, name) != 0) {
+    NoteFsFailure(kFailCreate, kSideTarget, target, name);
+    return nullptr;
+  }
+  if (state == kFsFailed || FsOpenChild(target, name, &folder) != kFsFound) {
+    NoteFsFailure(kFailList, kSideTarget, target, name);
+  }
   return folder;
+}
+
+// Opens a root of the copy; a root that can't be opened is noted.
+FsFolder* OpenRoot(const std::string& path, int side) {
+  FsFolder* root = FsOpenRoot(path);
+  if (root == nullptr) NoteFsFailure(kFailList, side, nullptr, "");
+  return root;
 }
 
 }  // namespace
@@ -78,12 +98,14 @@ void CopyChangedFiles(const std::string& source, const std::string& target) {
   EnsureTrailingSeparator(s);
   EnsureTrailingSeparator(t);
   CopyLevel level;
-  level.source = FsOpenRoot(s);
+  level.source = OpenRoot(s, kSideSource);
   if (level.source == nullptr) return;
-  level.target = FsOpenRoot(t);
+  level.target = OpenRoot(t, kSideTarget);
   if (level.target != nullptr) {
     // A listing that ends early still has the entries read before it ended handled.
-    FsList(level.source, 0, 1, level.entries);
+    if (FsList(level.source, 0, 1, level.entries) != 0) {
+      NoteFsFailure(kFailList, kSideSource, level.source, "");
+    }
     CopyFilesOf(level, level.entries);
   }
   FsClose(level.target);
@@ -94,9 +116,9 @@ void CopyTree(const std::string& source, std::string& target) {
   std::string s = source;
   EnsureTrailingSeparator(s);
   EnsureTrailingSeparator(target);
-  FsFolder* sourceRoot = FsOpenRoot(s);
+  FsFolder* sourceRoot = OpenRoot(s, kSideSource);
   if (sourceRoot == nullptr) return;
-  FsFolder* targetRoot = FsOpenRoot(target);
+  FsFolder* targetRoot = OpenRoot(target, kSideTarget);
   if (targetRoot == nullptr) {
     FsClose(sourceRoot);
     return;
@@ -106,7 +128,9 @@ void CopyTree(const std::string& source, std::string& target) {
   std::vector<CopyLevel> levels(1);
   levels[0].source = sourceRoot;
   levels[0].target = targetRoot;
-  FsList(sourceRoot, 1, 0, levels[0].entries);
+  if (FsList(sourceRoot, 1, 0, levels[0].entries) != 0) {
+    NoteFsFailure(kFailList, kSideSource, sourceRoot, "");
+  }
   size_t depth = 0;
   for (;;) {
     if (StopRequested()) break;
@@ -124,7 +148,10 @@ void CopyTree(const std::string& source, std::string& target) {
     FsFolder* targetFolder = OpenTargetFolder(level.target, entry.name);
     if (targetFolder == nullptr) continue;
     FsFolder* sourceFolder = nullptr;
-    if (FsOpenChild(level.source, entry.name, &sourceFolder) != kFsFound) {
+    const int sourceState = FsOpenChild(level.source, entry.name, &sourceFolder);
+    if (sourceState != kFsFound) {
+      // Absent: gone or replaced by a link since the listing, nothing to copy.
+      if (sourceState == kFsFailed) NoteFsFailure(kFailList, kSideSource, level.source, entry.name);
       FsClose(targetFolder);
       continue;
     }

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/failures.h"
 #include "engine/prune.h"
 #include "engine/stop.h"
 #include "engine/tree_copy.h"
@@ -22,7 +23,7 @@ void StartJob() {
   const int targetExists = CheckFolderConfigured(1);
   const int overlap = CheckFoldersOverlap();
   if (!sourceExists || !targetExists || overlap != 0) {
-    if (appState.automaticRun == 1) appState.view->EndProcess();
+    if (appState.automaticRun == 1) appState.view->EndProcess(0);
     return;
   }
 
@@ -33,6 +34,7 @@ void StartJob() {
   // Cleared here, on the thread that requests stops on close, so a close that comes before the
   // worker's first step is never forgotten.
   ClearStop();
+  ClearFailures();
   try {
     appState.workerThread = std::thread(JobThreadMain);
   } catch (const std::system_error&) {
@@ -50,11 +52,14 @@ void JobThreadMain() {
   }
   // A stopped job belongs to the close that stopped it: that close saves and ends everything.
   if (!StopRequested()) {
+    const FailureReport failures = Failures();
     if (appState.autoExit == 1) {
+      // Nobody may be there to answer a message: the exit status tells instead.
       SaveSettings();
-      appState.view->EndProcess();
+      appState.view->EndProcess(failures.count != 0 ? 1 : 0);
     } else {
       SetBusy(1);
+      if (failures.count != 0) appState.view->ShowFailures(failures);
     }
   }
   appState.jobActive.store(0);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/failures.h"
+
 enum Control {
   CONTROL_SOURCE_LABEL,
   CONTROL_TARGET_LABEL,
@@ -48,6 +50,9 @@ class View {
 
   // A modal message with caption "Plivex", the information icon and an OK button.
   virtual void ShowMessage(const std::string& text) = 0;
+  // Tells, after an interactive job has restored the idle state, what it could not do: a window
+  // shows FailureMessage as a message; without one, the summary goes to stderr.
+  virtual void ShowFailures(const FailureReport& report) = 0;
   // A modal Yes/No question, No being the default; 1 when the answer is Yes.
   virtual int AskYesNo(const std::string& text) = 0;
 
@@ -56,6 +61,7 @@ class View {
   virtual void PumpRequests() = 0;
   // Destroys the window; its owner's event loop then ends.
   virtual void Destroy() = 0;
-  // Ends the process at once with exit code 0 (refused automatic run, Auto Exit).
-  virtual void EndProcess() = 0;
+  // Ends the process at once with the exit status: 0 for a refused automatic run and for an
+  // Auto Exit after a job that did everything, 1 after one that could not.
+  virtual void EndProcess(int status) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/failures.h"
 #include "engine/stop.h"
 #include "job/app_state.h"
 #include "job/job_runner.h"
@@ -39,6 +40,7 @@ int RunHeadless(int argc, char** argv) {
   LoadSettings();
   appState.automaticRun = 1;
   InstallStopHandlers();
+  SetFailureListener(PrintFailureLine);
   // A refused configuration ends the process in here, after its messages.
   StartJob();
   // StartJob clears the stop flag for its worker; a signal that came before must still count.
@@ -46,6 +48,9 @@ int RunHeadless(int argc, char** argv) {
   WaitForWorker();
   // A signal is the close of the window: stop, save, end. A job that simply ended changed no
   // setting, so the file is left alone (a scheduled run must not rewrite it).
-  if (stopSignal) ShutDown();
-  return 0;
+  if (stopSignal) {
+    ShutDown();
+    return 0;
+  }
+  return FailureCount() != 0 ? 1 : 0;
 }

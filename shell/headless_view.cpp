@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "job/app_state.h"
+#include "job/failure_text.h"
+
 int HeadlessView::GetCheck(Control box) {
   std::lock_guard<std::mutex> lock(mutex_);
   return checks_[box] != 0 ? 1 : 0;
@@ -42,14 +45,26 @@ void HeadlessView::ShowMessage(const std::string& text) {
   std::fflush(stderr);
 }
 
+void PrintFailureLine(const Failure& failure) {
+  const std::string line =
+      "Plivex: " + FailureLine(failure, appState.sourceFolder, appState.targetFolder) + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+// Each item went to stderr as it happened; the end adds the count.
+void HeadlessView::ShowFailures(const FailureReport& report) {
+  ShowMessage(FailureSummary(report));
+}
+
 // Nobody is there to answer: the safe answer keeps what runs.
 int HeadlessView::AskYesNo(const std::string& text) {
   ShowMessage(text);
   return 0;
 }
 
-void HeadlessView::EndProcess() {
+void HeadlessView::EndProcess(int status) {
+  if (status != 0 && FailureCount() != 0) ShowFailures(Failures());
   std::fflush(stdout);
   std::fflush(stderr);
-  std::_Exit(0);
+  std::_Exit(status);
 }

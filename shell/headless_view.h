@@ -18,16 +18,20 @@ class HeadlessView : public View {
   void Repaint() override {}
   uint32_t GrayTextColor() override;
   void ShowMessage(const std::string& text) override;
+  void ShowFailures(const FailureReport& report) override;
   int AskYesNo(const std::string& text) override;
   void PumpRequests() override {}
   void Destroy() override {}
-  void EndProcess() override;
+  void EndProcess(int status) override;
 
  private:
   std::mutex mutex_;
   int checks_[CONTROL_RUN_BUTTON + 1] = {};
   std::string texts_[CONTROL_RUN_BUTTON + 1];
 };
+
+// Prints each failure as one stderr line as it is noted: set it as the failure listener.
+void PrintFailureLine(const Failure& failure);
 
 // The text as one stderr line: "Plivex: " in front, each "\r\n" as "\n".
 std::string HeadlessMessageText(const std::string& text);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "job/app_state.h"
+#include "job/failure_text.h"
 #include "shell/gtk/main_window_gtk.h"
 #include "shell/gtk/window_rules.h"
 
@@ -117,6 +118,10 @@ class GtkView : public View {
     OnMain([&] { RunMessageDialog(GTK_WINDOW(gtkShell.window), text, 0); });
   }
 
+  void ShowFailures(const FailureReport& report) override {
+    ShowMessage(FailureMessage(report, appState.sourceFolder, appState.targetFolder));
+  }
+
   int AskYesNo(const std::string& text) override {
     int yes = 0;
     OnMain([&] { yes = RunMessageDialog(GTK_WINDOW(gtkShell.window), text, 1); });
@@ -135,9 +140,9 @@ class GtkView : public View {
     });
   }
 
-  void EndProcess() override {
+  void EndProcess(int status) override {
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(status);
   }
 
  private:

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "job/app_state.h"
+#include "job/failure_text.h"
 #include "shell/win32/win32_view.h"
 #include "shell/win32/win32_window.h"
 
@@ -93,6 +95,10 @@ class WindowView : public View {
         [&] { MessageBoxA(win32Window.mainWindow, text.c_str(), "Plivex", MB_ICONINFORMATION); });
   }
 
+  void ShowFailures(const FailureReport& report) override {
+    ShowMessage(FailureMessage(report, appState.sourceFolder, appState.targetFolder));
+  }
+
   int AskYesNo(const std::string& text) override {
     int yes = 0;
     OnMainThread([&] {
@@ -111,7 +117,7 @@ class WindowView : public View {
     OnMainThread([&] { DestroyWindow(win32Window.mainWindow); });
   }
 
-  void EndProcess() override { ExitProcess(0); }
+  void EndProcess(int status) override { ExitProcess(static_cast<UINT>(status)); }
 };
 
 }  // namespace

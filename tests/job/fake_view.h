@@ -29,6 +29,8 @@ class FakeView : public View {
   int repaints = 0;
   int destroyed = 0;
   int endProcessCalls = 0;
+  int exitStatus = -1;  // the status of the last EndProcess
+  std::vector<FailureReport> failureReports;
   std::vector<std::string> messages;
   std::vector<std::string> questions;
   // Every call in order, e.g. "Enable 5 0", "SetTitle Plivex".
@@ -125,6 +127,12 @@ class FakeView : public View {
       return 0;
     });
   }
+  void ShowFailures(const FailureReport& report) override {
+    Call("ShowFailures", [&] {
+      failureReports.push_back(report);
+      return 0;
+    });
+  }
   int AskYesNo(const std::string& text) override {
     RunOnce(duringQuestion);
     return Call("AskYesNo", [&] {
@@ -147,8 +155,11 @@ class FakeView : public View {
     Call("Destroy", [&] { return ++destroyed; });
   }
   // The real one never returns; the code under test must cope with this one returning.
-  void EndProcess() override {
-    Call("EndProcess", [&] { return ++endProcessCalls; });
+  void EndProcess(int status) override {
+    Call("EndProcess " + std::to_string(status), [&] {
+      exitStatus = status;
+      return ++endProcessCalls;
+    });
   }
 
  private:

@@ -1,0 +1,46 @@
+#include "job/failure_text.h"
+
+#include "engine/paths.h"
+
+namespace {
+
+const char* const kActionWords[] = {"cannot copy ", "cannot create ", "cannot list ",
+                                    "cannot delete ", "kept "};
+
+std::string FullPath(const std::string& root, const std::string& relative) {
+  if (relative.empty()) return root;
+  std::string path = root;
+  EnsureTrailingSeparator(path);
+  return path + relative;
+}
+
+std::string Count(uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " item" : " items");
+}
+
+}  // namespace
+
+std::string FailureLine(const Failure& failure, const std::string& sourceRoot,
+                        const std::string& targetRoot) {
+  const std::string& root = failure.side == kSideSource ? sourceRoot : targetRoot;
+  return kActionWords[failure.action] + FullPath(root, failure.path) + ": " + failure.reason;
+}
+
+std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,
+                           const std::string& targetRoot) {
+  std::string text =
+      Count(report.count) + " could not be copied or deleted." + "\r\n\r\n" +
+      (report.count == 1 ? "The next run tries it again." : "The next run tries them again.") +
+      "\r\n";
+  size_t shown = 0;
+  for (; shown < report.items.size() && shown < kFailuresShown; ++shown) {
+    text += "\r\n" + FailureLine(report.items[shown], sourceRoot, targetRoot);
+  }
+  if (report.count > shown) text += "\r\nand " + std::to_string(report.count - shown) + " more";
+  return text;
+}
+
+std::string FailureSummary(const FailureReport& report) {
+  return Count(report.count) + " could not be copied or deleted; the next run tries " +
+         (report.count == 1 ? "it" : "them") + " again";
+}
