@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/paths.h"
 #include "engine/stop.h"
 #include "job/app_state.h"
 #include "job/fake_view.h"
@@ -149,6 +150,7 @@ TEST_F(JobRunnerTest, RefusedAutomaticRunEndsTheProcessWithoutSaving) {
   StartJob();
   EXPECT_EQ(view.messages, std::vector<std::string>{kTargetMissing});
   EXPECT_EQ(view.endProcessCalls, 1);
+  EXPECT_EQ(view.exitStatus, 0) << "a refused run is no failed item";
   EXPECT_EQ(appState.jobActive.load(), 0);
   EXPECT_EQ(ReadFileText(appState.settingsPath), settings);
 }
@@ -206,6 +208,7 @@ TEST_F(JobRunnerTest, AutoExitSavesFromTheWindowAndEndsTheProcess) {
   StartJob();
   ASSERT_TRUE(view.WaitFor([&] { return view.endProcessCalls == 1; }));
   WaitForWorker();
+  EXPECT_EQ(view.exitStatus, 0) << "a job that did everything";
   EXPECT_EQ(view.flashes, 0) << "the window is not switched back to idle";
   EXPECT_EQ(view.title, "Plivex: Working...");
   EXPECT_EQ(ReadFileText(temp.Join("target/sub/b.txt")), "beta");
@@ -216,6 +219,39 @@ TEST_F(JobRunnerTest, AutoExitSavesFromTheWindowAndEndsTheProcess) {
   EXPECT_EQ(saved,
             "[Profile]\nSynchronize Target=1\nMinimize On Use=0\nAuto Exit=1\nSource Folder=" +
                 appState.sourceFolder + "\nTarget Folder=" + appState.targetFolder + "\n");
+}
+
+// A source file whose target counterpart is a folder can't be copied on any platform.
+TEST_F(JobRunnerTest, ItemsThatFailAreToldAfterTheIdleStateOrByTheExitStatus) {
+  for (int autoExit = 0; autoExit <= 1; ++autoExit) {
+    SCOPED_TRACE(autoExit ? "Auto Exit" : "interactive");
+    fs::create_directories(temp.Join("target/sub/b.txt"));
+    fs::last_write_time(temp.Join("target/sub/b.txt"),
+                        fs::last_write_time(temp.Join("source/sub/b.txt")) - std::chrono::hours(1));
+    SetBoxes(0, 0, autoExit);
+    const size_t callsBefore = view.calls.size();
+    view.failureReports.clear();
+    StartJob();
+    ASSERT_TRUE(view.WaitFor([&] { return appState.jobActive.load() == 0; }));
+    WaitForWorker();
+    auto lock = view.Lock();
+    const std::vector<std::string> calls(view.calls.begin() + static_cast<long>(callsBefore),
+                                         view.calls.end());
+    if (autoExit) {
+      EXPECT_EQ(calls.back(), "EndProcess 1");
+      EXPECT_TRUE(view.failureReports.empty()) << "nothing may wait for a person";
+    } else {
+      EXPECT_EQ(calls, Joined(Joined(WorkingCalls(0), kIdleCalls), {"ShowFailures"}))
+          << "told once the window is idle again";
+      ASSERT_EQ(view.failureReports.size(), 1u);
+      const FailureReport& report = view.failureReports[0];
+      EXPECT_EQ(report.count, 1u);
+      ASSERT_EQ(report.items.size(), 1u);
+      EXPECT_EQ(report.items[0].action, kFailCopy);
+      EXPECT_EQ(report.items[0].path, std::string("sub") + kSeparator + "b.txt");
+    }
+    EXPECT_EQ(ReadFileText(temp.Join("target/a.txt")), "alpha");
+  }
 }
 
 TEST_F(JobRunnerTest, SecondStartWhileTheFirstIsPendingStartsNothing) {

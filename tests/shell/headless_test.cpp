@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "job/temp_folder.h"
+#include "shell/headless_run.h"
 #include "shell/headless_view.h"
 
 extern char** environ;
@@ -18,97 +19,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A copy of the built program under another file name: the settings file is still Plivex.ini
-// beside it.
-class HeadlessRun {
- public:
-  HeadlessRun() {
-    fs::copy_file(PLIVEX_EXE, temp.Join("backup-tool"));
-    fs::create_directory(temp.Join("source"));
-    fs::create_directory(temp.Join("target"));
-  }
-  ~HeadlessRun() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  std::string Settings(int sync, int autoExit, const std::string& source,
-                       const std::string& target) {
-    return "[Profile]\nSynchronize Target=" + std::to_string(sync) +
-           "\nMinimize On Use=0\nAuto Exit=" + std::to_string(autoExit) +
-           "\nSource Folder=" + source + "\nTarget Folder=" + target + "\n";
-  }
-  std::string SettingsPath() const { return temp.Join("Plivex.ini"); }
-
-  // Starts the program without a display, its stderr into a pipe.
-  void Start(const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-      const std::string text = *entry;
-      if (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-          text.rfind("XDG_RUNTIME_DIR=", 0) == 0) {
-        continue;
-      }
-      environment.push_back(text);
-    }
-    // Its own folder for the single-instance lock, so tests running side by side do not meet.
-    environment.push_back("XDG_RUNTIME_DIR=" + temp.Path());
-    std::vector<std::string> argv = {temp.Join("backup-tool")};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argvPointers, envPointers;
-    for (std::string& a : argv) argvPointers.push_back(a.data());
-    argvPointers.push_back(nullptr);
-    for (std::string& e : environment) envPointers.push_back(e.data());
-    envPointers.push_back(nullptr);
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      dup2(pipeEnds[1], 2);
-      close(pipeEnds[0]);
-      close(pipeEnds[1]);
-      execve(argvPointers[0], argvPointers.data(), envPointers.data());
-      _exit(127);
-    }
-    close(pipeEnds[1]);
-    stderrPipe_ = pipeEnds[0];
-  }
-
-  // Waits (generously) for the end; the exit code, or -1 when it did not exit normally in time.
-  int Wait() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    pid_ = -1;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(stderrPipe_, buffer, sizeof buffer)) > 0) {
-      errorOutput.append(buffer, static_cast<size_t>(got));
-    }
-    close(stderrPipe_);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  int Run(const std::vector<std::string>& arguments) {
-    Start(arguments);
-    return Wait();
-  }
-
-  pid_t Pid() const { return pid_; }
-
-  TempFolder temp;
-  std::string errorOutput;
-
- private:
-  pid_t pid_ = -1;
-  int stderrPipe_ = -1;
-};
 
 TEST(HeadlessViewTest, KeepsBoxesAndLabelsAndAnswersNo) {
   HeadlessView view;

@@ -1,0 +1,86 @@
+// The job's record of what it could not do: bookkeeping, and what the walks put in it on real
+// trees that can't be fully copied.
+#include "engine/failures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/walk_fixture.h"
+
+namespace {
+
+std::vector<std::string> noticed;
+void Notice(const Failure& failure) {
+  noticed.push_back(failure.path);
+}
+
+TEST(Failures, TheFirstThousandAreKeptAndTheRestCounted) {
+  ClearFailures();
+  noticed.clear();
+  SetFailureListener(Notice);
+  for (int i = 0; i < 1500; ++i) {
+    NoteFailure(kFailCopy, kSideSource, "f" + std::to_string(i), "reason");
+    // The same item twice in a row is one failure.
+    NoteFailure(kFailCopy, kSideSource, "f" + std::to_string(i), "reason");
+  }
+  SetFailureListener(nullptr);
+  const FailureReport report = Failures();
+  EXPECT_EQ(report.count, 1500u);
+  ASSERT_EQ(report.items.size(), kFailuresKeptInFull);
+  EXPECT_EQ(report.items.front().path, "f0");
+  EXPECT_EQ(report.items.back().path, "f999");
+  EXPECT_EQ(noticed.size(), 1500u) << "the listener hears every item, kept or only counted";
+  ClearFailures();
+  EXPECT_EQ(FailureCount(), 0u);
+  EXPECT_TRUE(Failures().items.empty());
+}
+
+// Files and folders the target holds under the same name but of the other kind can't take the
+// copy on any platform; the walk notes each and goes on.
+TEST(Failures, TheWalksNoteEachItemTheyCouldNotCopyOrCreate) {
+  WalkFixture f;
+  MakeFolder(f.S("sub"));
+  WriteFile(f.S("sub/blocked.txt"), "new", kBaseTime + 10);
+  MakeFolder(f.T("sub"));
+  MakeFolder(f.T("sub/blocked.txt"));
+  SetWriteTime(f.T("sub/blocked.txt"), kBaseTime);
+  MakeFolder(f.S("folder"));
+  WriteFile(f.S("folder/inside.txt"), "i");
+  WriteFile(f.T("folder"), "a file where the source has a folder", kBaseTime + 100);
+  WriteFile(f.S("fine.txt"), "fine");
+
+  ClearFailures();
+  f.Run(0);
+
+  FailureReport report = Failures();
+  ASSERT_EQ(report.count, 2u);
+  // In the listing's order, which the platform chooses.
+  std::sort(report.items.begin(), report.items.end(),
+            [](const Failure& a, const Failure& b) { return a.path < b.path; });
+  const std::string sep(1, kSeparator);
+  EXPECT_EQ(report.items[0].action, kFailCreate);
+  EXPECT_EQ(report.items[0].side, kSideTarget);
+  EXPECT_EQ(report.items[0].path, "folder");
+  EXPECT_EQ(report.items[1].action, kFailCopy);
+  EXPECT_EQ(report.items[1].side, kSideSource);
+  EXPECT_EQ(report.items[1].path, "sub" + sep + "blocked.txt");
+  for (const Failure& failure : report.items) {
+    EXPECT_FALSE(failure.reason.empty()) << failure.path << " has the platform's reason";
+  }
+  EXPECT_EQ(ReadFile(f.T("fine.txt")), "fine");
+  ClearFailures();
+}
+
+TEST(Failures, AJobThatDoesEverythingNotesNothing) {
+  WalkFixture f;
+  MakeFolder(f.S("sub"));
+  WriteFile(f.S("sub/a.txt"), "a");
+  WriteFile(f.T("stale.txt"), "s");
+  ClearFailures();
+  f.Run(1);
+  EXPECT_EQ(FailureCount(), 0u);
+  EXPECT_EQ(Snapshot(f.target), (std::vector<std::string>{"sub/", "sub/a.txt=a"}));
+}
+
+}  // namespace

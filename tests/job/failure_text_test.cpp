@@ -1,0 +1,76 @@
+#include "job/failure_text.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/paths.h"
+
+namespace {
+
+Failure Make(int action, int side, const std::string& path, const std::string& reason) {
+  Failure failure;
+  failure.action = action;
+  failure.side = side;
+  failure.path = path;
+  failure.reason = reason;
+  return failure;
+}
+
+const std::string kSep(1, kSeparator);
+const std::string kSource = kSep + "data" + kSep;
+const std::string kTarget = kSep + "backup";  // no trailing separator: one is put between
+
+TEST(FailureText, EachItemIsOneLineWithItsWholePath) {
+  const struct {
+    Failure failure;
+    std::string line;
+  } cases[] = {
+      {Make(kFailCopy, kSideSource, "a" + kSep + "b.txt", "Permission denied"),
+       "cannot copy " + kSource + "a" + kSep + "b.txt: Permission denied"},
+      {Make(kFailCreate, kSideTarget, "sub", "File exists"),
+       "cannot create " + kTarget + kSep + "sub: File exists"},
+      {Make(kFailList, kSideSource, "", "Input/output error"),
+       "cannot list " + kSource + ": Input/output error"},
+      {Make(kFailDelete, kSideTarget, "old", "Read-only file system"),
+       "cannot delete " + kTarget + kSep + "old: Read-only file system"},
+      {Make(kFailKept, kSideTarget, "x", "not deleted, the source could not be read"),
+       "kept " + kTarget + kSep + "x: not deleted, the source could not be read"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureLine(c.failure, kSource, kTarget), c.line) << c.failure.path;
+  }
+}
+
+TEST(FailureText, TheMessageListsTenItemsAndCountsTheRest) {
+  FailureReport report;
+  for (int i = 0; i < 12; ++i) {
+    report.items.push_back(Make(kFailCopy, kSideSource, "f" + std::to_string(i), "Busy"));
+  }
+  report.count = 12;
+  std::string expected =
+      "12 items could not be copied or deleted.\r\n\r\nThe next run tries them again.\r\n";
+  for (int i = 0; i < 10; ++i) {
+    expected += "\r\ncannot copy " + kSource + "f" + std::to_string(i) + ": Busy";
+  }
+  expected += "\r\nand 2 more";
+  EXPECT_EQ(FailureMessage(report, kSource, kTarget), expected);
+  EXPECT_EQ(FailureSummary(report),
+            "12 items could not be copied or deleted; the next run tries them again");
+
+  // Past the items kept in full, the count still tells how many more there were.
+  report.count = 5000;
+  EXPECT_NE(FailureMessage(report, kSource, kTarget).find("\r\nand 4990 more"), std::string::npos);
+}
+
+TEST(FailureText, OneItemIsSaidInTheSingular) {
+  FailureReport report;
+  report.items.push_back(Make(kFailDelete, kSideTarget, "old", "Busy"));
+  report.count = 1;
+  EXPECT_EQ(FailureMessage(report, kSource, kTarget),
+            "1 item could not be copied or deleted.\r\n\r\nThe next run tries it again.\r\n"
+            "\r\ncannot delete " +
+                kTarget + kSep + "old: Busy");
+  EXPECT_EQ(FailureSummary(report),
+            "1 item could not be copied or deleted; the next run tries it again");
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// A scheduled run that could not do everything says so: a stderr line per item as it happens,
+// a summary line last, and exit status 1, on real trees the program can't fully copy.
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "shell/headless_run.h"
+
+namespace {
+
+// A mount over a folder of the test, detached in the destructor even when the test fails.
+class MountOver {
+ public:
+  explicit MountOver(const std::string& path) : path_(path) {}
+  ~MountOver() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  // 0, or the errno of the failed mount.
+  int Tmpfs(const std::string& options) {
+    return Done(mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()));
+  }
+  // The folder itself, read-only from now on.
+  int ReadOnly() {
+    if (Done(mount(path_.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr)) != 0) return errno;
+    return mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0
+               ? 0
+               : errno;
+  }
+
+ private:
+  int Done(int result) {
+    if (result != 0) return errno;
+    mounted_ = 1;
+    return 0;
+  }
+  std::string path_;
+  int mounted_ = 0;
+};
+
+void WriteSized(const std::string& path, size_t size) {
+  std::ofstream file(path, std::ios::binary);
+  const std::string block(1 << 16, 'b');
+  for (size_t written = 0; written < size; written += block.size()) {
+    file.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+}
+
+TEST(HeadlessFailures, UnreadableFileAndFolderAreToldAndTheirBackupIsKept) {
+  HeadlessRun run;
+  const std::string source = run.temp.Join("source/");
+  const std::string target = run.temp.Join("target/");
+  WriteFileText(run.temp.Join("source/fine.txt"), "fine");
+  WriteFileText(run.temp.Join("source/secret.txt"), "secret");
+  fs::create_directory(run.temp.Join("source/closed"));
+  WriteFileText(run.temp.Join("source/closed/inner.txt"), "inner");
+  fs::create_directory(run.temp.Join("target/closed"));
+  WriteFileText(run.temp.Join("target/closed/inner.txt"), "backup of inner");
+  WriteFileText(run.SettingsPath(), run.Settings(1, 0, source, target));
+  run.AsUnprivilegedUser();
+  ASSERT_EQ(chmod(run.temp.Join("source/secret.txt").c_str(), 0), 0);
+  ASSERT_EQ(chmod(run.temp.Join("source/closed").c_str(), 0), 0);
+
+  EXPECT_EQ(run.Run({"x"}), 1);
+
+  EXPECT_EQ(run.errorOutput,
+            "Plivex: cannot copy " + source + "secret.txt: Permission denied\n" +
+                "Plivex: cannot list " + source + "closed: Permission denied\n" + "Plivex: kept " +
+                target +
+                "closed: not deleted, the source could not be read (Permission denied)\n"
+                "Plivex: 3 items could not be copied or deleted; the next run tries them again\n");
+  EXPECT_EQ(ReadFileText(run.temp.Join("target/fine.txt")), "fine") << "the walk goes on";
+  EXPECT_FALSE(fs::exists(run.temp.Join("target/secret.txt")));
+  EXPECT_EQ(ReadFileText(run.temp.Join("target/closed/inner.txt")), "backup of inner");
+}
+
+TEST(HeadlessFailures, AFullTargetDiskIsToldAndLeavesNoPartFile) {
+  HeadlessRun run;
+  const std::string source = run.temp.Join("source/");
+  const std::string target = run.temp.Join("target/");
+  MountOver disk(target);
+  const int error = disk.Tmpfs("size=1m");
+  if (error == EPERM) GTEST_SKIP() << "mounting a small disk needs root";
+  ASSERT_EQ(error, 0) << std::strerror(error);
+  WriteSized(run.temp.Join("source/big.bin"), 3u << 20);
+  WriteFileText(run.temp.Join("source/small.txt"), "small");
+  WriteFileText(run.SettingsPath(), run.Settings(0, 1, source, target));
+
+  EXPECT_EQ(run.Run({"x"}), 1) << "Auto Exit ends with status 1 too";
+
+  EXPECT_EQ(run.errorOutput,
+            "Plivex: cannot copy " + source + "big.bin: No space left on device\n" +
+                "Plivex: 1 item could not be copied or deleted; the next run tries it again\n");
+  EXPECT_EQ(ReadFileText(run.temp.Join("target/small.txt")), "small");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(target)) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"small.txt"}) << "no partial or temporary file";
+}
+
+TEST(HeadlessFailures, AReadOnlyTargetRefusesCopiesAndDeletes) {
+  HeadlessRun run;
+  const std::string source = run.temp.Join("source/");
+  const std::string target = run.temp.Join("target/");
+  WriteFileText(run.temp.Join("source/new.txt"), "new");
+  WriteFileText(run.temp.Join("target/stale.txt"), "stale");
+  MountOver readOnly(target);
+  const int error = readOnly.ReadOnly();
+  if (error == EPERM) GTEST_SKIP() << "a read-only bind mount needs root";
+  ASSERT_EQ(error, 0) << std::strerror(error);
+  WriteFileText(run.SettingsPath(), run.Settings(1, 0, source, target));
+
+  EXPECT_EQ(run.Run({"x"}), 1);
+
+  EXPECT_EQ(run.errorOutput,
+            "Plivex: cannot copy " + source + "new.txt: Read-only file system\n" +
+                "Plivex: cannot delete " + target + "stale.txt: Read-only file system\n" +
+                "Plivex: 2 items could not be copied or deleted; the next run tries them again\n");
+  EXPECT_EQ(ReadFileText(run.temp.Join("target/stale.txt")), "stale");
+}
+
+TEST(HeadlessFailures, AJobThatDidEverythingSaysNothingAndExitsZero) {
+  HeadlessRun run;
+  WriteFileText(run.temp.Join("source/a.txt"), "a");
+  WriteFileText(run.SettingsPath(),
+                run.Settings(1, 1, run.temp.Join("source/"), run.temp.Join("target/")));
+  EXPECT_EQ(run.Run({"x"}), 0);
+  EXPECT_EQ(run.errorOutput, "");
+  EXPECT_EQ(ReadFileText(run.temp.Join("target/a.txt")), "a");
+}
+
+}  // namespace
