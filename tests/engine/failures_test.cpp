@@ -20,9 +20,10 @@ TEST(Failures, TheFirstThousandAreKeptAndTheRestCounted) {
   noticed.clear();
   SetFailureListener(Notice);
   for (int i = 0; i < 1500; ++i) {
-    NoteFailure(kFailCopy, kSideSource, "f" + std::to_string(i), "reason");
+    const std::string name = std::string("f").append(std::to_string(i));
+    NoteFailure(kFailCopy, kSideSource, name, "reason");
     // The same item twice in a row is one failure.
-    NoteFailure(kFailCopy, kSideSource, "f" + std::to_string(i), "reason");
+    NoteFailure(kFailCopy, kSideSource, name, "reason");
   }
   SetFailureListener(nullptr);
   const FailureReport report = Failures();

@@ -43,7 +43,8 @@ TEST(FailureText, EachItemIsOneLineWithItsWholePath) {
 TEST(FailureText, TheMessageListsTenItemsAndCountsTheRest) {
   FailureReport report;
   for (int i = 0; i < 12; ++i) {
-    report.items.push_back(Make(kFailCopy, kSideSource, "f" + std::to_string(i), "Busy"));
+    report.items.push_back(
+        Make(kFailCopy, kSideSource, std::string("f").append(std::to_string(i)), "Busy"));
   }
   report.count = 12;
   std::string expected =

@@ -226,8 +226,9 @@ TEST_F(JobRunnerTest, ItemsThatFailAreToldAfterTheIdleStateOrByTheExitStatus) {
   for (int autoExit = 0; autoExit <= 1; ++autoExit) {
     SCOPED_TRACE(autoExit ? "Auto Exit" : "interactive");
     fs::create_directories(temp.Join("target/sub/b.txt"));
-    fs::last_write_time(temp.Join("target/sub/b.txt"),
-                        fs::last_write_time(temp.Join("source/sub/b.txt")) - std::chrono::hours(1));
+    // The source file later than the folder (a folder's time can't be set everywhere).
+    fs::last_write_time(temp.Join("source/sub/b.txt"),
+                        fs::last_write_time(temp.Join("target/sub/b.txt")) + std::chrono::hours(1));
     SetBoxes(0, 0, autoExit);
     const size_t callsBefore = view.calls.size();
     view.failureReports.clear();

@@ -1,0 +1,122 @@
+// The end of a job that could not copy everything: a message after an interactive job, exit
+// status 1 after an automatic one with Auto Exit.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "plivex_driver.h"
+
+namespace {
+
+// Source files whose target counterpart is older and read-only: each copy is tried and refused.
+void MakeBlockedFiles(const std::string& source, const std::string& target, int count) {
+  MakeFolders(source);
+  MakeFolders(target);
+  FILETIME old;
+  old.dwLowDateTime = 0;
+  old.dwHighDateTime = 0x01C00000;  // in the 1990s
+  for (int i = 0; i < count; ++i) {
+    const std::string name = std::string("f").append(std::to_string(10 + i)).append(".txt");
+    WriteTextFile(source + name, "new");
+    WriteTextFile(target + name, "old");
+    const HANDLE file = CreateFileA((target + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFileTime(file, nullptr, nullptr, &old);
+    CloseHandle(file);
+    SetFileAttributesA((target + name).c_str(), FILE_ATTRIBUTE_READONLY);
+  }
+  WriteTextFile(source + "ok.txt", "ok");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+class FailureReport : public testing::Test {
+ protected:
+  void TearDown() override {
+    // Read-only files would outlive the sandbox.
+    for (int i = 0; i < 12; ++i) {
+      const std::string name = std::string("f").append(std::to_string(10 + i)).append(".txt");
+      SetFileAttributesA(box_.Path("target\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+  }
+  Sandbox box_;
+  PlivexProcess plivex_;
+};
+
+TEST_F(FailureReport, AnInteractiveJobEndsWithAMessageListingTenItemsAndCountingTheRest) {
+  const std::string source = box_.Path("source\\");
+  const std::string target = box_.Path("target\\");
+  MakeBlockedFiles(source, target, 12);
+  WriteTextFile(box_.Path("Plivex.ini"), SettingsText(0, 0, 0, source, target));
+  ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
+  const HWND window = plivex_.WaitForVisibleWindow();
+  ASSERT_NE(window, nullptr);
+
+  SendCommand(window, 16);
+  const HWND box = plivex_.WaitForMessageBox();
+  ASSERT_NE(box, nullptr) << "no message after the job";
+  EXPECT_EQ(GetWindow(box, GW_OWNER), window);
+  EXPECT_EQ(WindowText(window), "Plivex") << "the window is idle again first";
+  const std::vector<std::string> lines = Lines(MessageText(box));
+  ASSERT_EQ(lines.size(), 15u) << MessageText(box);
+  EXPECT_EQ(lines[0], "12 items could not be copied or deleted.");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "The next run tries them again.");
+  EXPECT_EQ(lines[3], "");
+  for (size_t i = 4; i < 14; ++i) {
+    EXPECT_EQ(lines[i].rfind("cannot copy " + source + "f", 0), 0u) << lines[i];
+  }
+  EXPECT_EQ(lines[14], "and 2 more");
+  EXPECT_TRUE(AnswerMessageBox(box, IDOK));
+  EXPECT_EQ(ReadTextFile(target + "ok.txt"), "ok");
+  EXPECT_EQ(ReadTextFile(target + "f10.txt"), "old");
+
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  DWORD code = 1;
+  ASSERT_TRUE(plivex_.WaitForExit(code));
+  EXPECT_EQ(code, 0u) << "closing after a job with failures is no failure";
+}
+
+TEST_F(FailureReport, AnAutomaticRunWithAutoExitShowsNothingAndExitsWithOne) {
+  const std::string source = box_.Path("source\\");
+  const std::string target = box_.Path("target\\");
+  MakeBlockedFiles(source, target, 1);
+  WriteTextFile(box_.Path("Plivex.ini"), SettingsText(0, 0, 1, source, target));
+  ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder()), "x"));
+  DWORD code = 0;
+  ASSERT_TRUE(plivex_.WaitForExit(code)) << "waiting on a message nobody answers?";
+  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(ReadTextFile(target + "ok.txt"), "ok");
+}
+
+// A delete the shell refuses: no error dialog of its own may wait for a person.
+TEST_F(FailureReport, AFileInUseIsKeptAndAnAutomaticRunStillEnds) {
+  const std::string source = box_.Path("source\\");
+  const std::string target = box_.Path("target\\");
+  MakeFolders(source);
+  MakeFolders(target);
+  WriteTextFile(target + "in use.txt", "held");
+  const HANDLE held = CreateFileA((target + "in use.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  WriteTextFile(box_.Path("Plivex.ini"), SettingsText(1, 0, 1, source, target));
+  ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder()), "x"));
+  DWORD code = 0;
+  const int ended = plivex_.WaitForExit(code);
+  CloseHandle(held);
+  ASSERT_TRUE(ended) << "waiting on a dialog nobody answers?";
+  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(ReadTextFile(target + "in use.txt"), "held");
+}
+
+}  // namespace
