@@ -60,7 +60,9 @@ int FsCreateFolder(FsFolder* parent, const std::string& name);
 
 // Copies a file or link of `source` (as listed) to the same name in `target`, keeping its
 // last-write time. The old target entry is replaced only by a complete copy; a failure or a stop
-// leaves it as it was and leaves no temporary behind. 0, or -1.
+// leaves it as it was and leaves no temporary behind. 0, -1, or kFsCopyVanished when the source
+// entry was gone by the time it was opened (deleted while the job ran: nothing to back up).
+const int kFsCopyVanished = 1;
 int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target);
 
 // Deletes the entry `name` of the folder, a folder with everything inside; never follows a link.

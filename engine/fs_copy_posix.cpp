@@ -97,7 +97,7 @@ static int LinkTemp(int fileFd, int folderFd, std::string& name) {
 static int CopyRegular(int sourceFolderFd, const FsEntry& entry, int targetFolderFd) {
   const int from =
       openat(sourceFolderFd, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (from < 0) return FsFail(errno);
+  if (from < 0) return errno == ENOENT ? kFsCopyVanished : FsFail(errno);
   struct stat st;
   const int statError = fstat(from, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
   if (statError != 0) {
@@ -150,10 +150,10 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, int targetFolde
 
 static int CopyLink(int sourceFolderFd, const FsEntry& entry, int targetFolderFd) {
   struct stat st;
-  if (fstatat(sourceFolderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISLNK(st.st_mode)) {
-    return FsFail(errno);
+  if (fstatat(sourceFolderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? kFsCopyVanished : FsFail(errno);
   }
+  if (!S_ISLNK(st.st_mode)) return FsFail(EINVAL);
   std::vector<char> text(static_cast<size_t>(st.st_size) + 2);
   const ssize_t length = readlinkat(sourceFolderFd, entry.name.c_str(), text.data(), text.size());
   // A link that grew since its lstat is read again on the next run.

@@ -170,6 +170,10 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
     } else if (GetLastError() != ERROR_FILE_EXISTS || StopRequested()) {
       const DWORD error = GetLastError();
       DeleteFileA(temp.c_str());
+      if (error == ERROR_FILE_NOT_FOUND &&
+          GetFileAttributesA(from.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return kFsCopyVanished;
+      }
       return FsFail(error);
     }
   }

@@ -41,7 +41,8 @@ void CopyFilesOf(CopyLevel& level, const std::vector<FsEntry>& entries) {
       FsRemoveLeftovers(level.target);
       level.leftoversRemoved = 1;
     }
-    if (FsCopy(level.source, entry, level.target) != 0) {
+    // A copy cut short by a stop is the stop's doing, not a failure.
+    if (FsCopy(level.source, entry, level.target) == -1 && !StopRequested()) {
       NoteFsFailure(kFailCopy, kSideSource, level.source, entry.name);
     }
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/fs.h"
 #include "engine/walk_fixture.h"
 
 namespace {
@@ -82,6 +83,26 @@ TEST(Failures, AJobThatDoesEverythingNotesNothing) {
   f.Run(1);
   EXPECT_EQ(FailureCount(), 0u);
   EXPECT_EQ(Snapshot(f.target), (std::vector<std::string>{"sub/", "sub/a.txt=a"}));
+}
+
+// A file deleted from the source after its folder was listed has nothing left to back up.
+TEST(Failures, ASourceFileDeletedWhileTheJobRunsIsNoFailure) {
+  WalkFixture f;
+  WriteFile(f.S("gone.txt"), "g");
+  FsFolder* source = FsOpenRoot(f.source);
+  FsFolder* target = FsOpenRoot(f.target);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(target, nullptr);
+  std::vector<FsEntry> entries;
+  ASSERT_EQ(FsList(source, 0, 1, entries), 0);
+  const auto listed = std::find_if(entries.begin(), entries.end(),
+                                   [](const FsEntry& e) { return e.name == "gone.txt"; });
+  ASSERT_NE(listed, entries.end());
+  RemoveTree(f.S("gone.txt"));
+  EXPECT_EQ(FsCopy(source, *listed, target), kFsCopyVanished);
+  FsClose(target);
+  FsClose(source);
+  EXPECT_TRUE(Snapshot(f.target).empty());
 }
 
 }  // namespace
