@@ -11,7 +11,7 @@
 #include "job/app_state.h"
 #include "job/checks.h"
 #include "job/view.h"
-#include "settings/settings.h"
+#include "job/window_settings.h"
 
 void StartJob() {
   // Only the gap between an accepted StartJob and the worker's first step lets a second request

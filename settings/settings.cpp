@@ -6,20 +6,20 @@
 #include <cstdlib>
 
 #include "engine/paths.h"
-#include "job/app_state.h"
-#include "job/view.h"
 #include "settings/ini_text.h"
 #include "settings/profile.h"
 
 static const char kSection[] = "Profile";
 
-std::string ReadSetting(const std::string& section, const std::string& key) {
-  return ReadProfileValue(appState.settingsPath, section, key);
+std::string ReadSetting(const std::string& path, const std::string& section,
+                        const std::string& key) {
+  return ReadProfileValue(path, section, key);
 }
 
-int WriteSetting(const std::string& section, const std::string& key, const std::string& value) {
+int WriteSetting(const std::string& path, const std::string& section, const std::string& key,
+                 const std::string& value) {
   if (!IsStorableIniText(section) || !IsStorableIniText(key) || !IsStorableIniText(value)) return 0;
-  return WriteProfileValue(appState.settingsPath, section, key, value);
+  return WriteProfileValue(path, section, key, value);
 }
 
 std::string NumberText(double value) {
@@ -39,27 +39,15 @@ int NumberFromText(const std::string& text) {
   return static_cast<int>(static_cast<uint32_t>(whole));
 }
 
-void LoadSettings() {
-  if (PathExists(appState.settingsPath)) {
-    appState.synchronizeTarget = NumberFromText(ReadSetting(kSection, "Synchronize Target"));
-    appState.minimizeOnUse = NumberFromText(ReadSetting(kSection, "Minimize On Use"));
-    appState.autoExit = NumberFromText(ReadSetting(kSection, "Auto Exit"));
-    appState.sourceFolder = ReadSetting(kSection, "Source Folder");
-    appState.targetFolder = ReadSetting(kSection, "Target Folder");
-  } else {
-    appState.synchronizeTarget = 0;
-    appState.minimizeOnUse = 0;
-    appState.autoExit = 0;
-    appState.sourceFolder.clear();
-    appState.targetFolder.clear();
-  }
-  // Set before returning: an automatic run starts its job next and reads these boxes.
-  View* view = appState.view;
-  view->SetCheck(CONTROL_SYNC_BOX, appState.synchronizeTarget);
-  view->SetCheck(CONTROL_MINIMIZE_BOX, appState.minimizeOnUse);
-  view->SetCheck(CONTROL_AUTO_EXIT_BOX, appState.autoExit);
-  view->SetText(CONTROL_SOURCE_LABEL, appState.sourceFolder);
-  view->SetText(CONTROL_TARGET_LABEL, appState.targetFolder);
+SettingsValues ReadSettingsFile(const std::string& path) {
+  SettingsValues values;
+  if (!PathExists(path)) return values;
+  values.synchronizeTarget = NumberFromText(ReadSetting(path, kSection, "Synchronize Target"));
+  values.minimizeOnUse = NumberFromText(ReadSetting(path, kSection, "Minimize On Use"));
+  values.autoExit = NumberFromText(ReadSetting(path, kSection, "Auto Exit"));
+  values.sourceFolder = ReadSetting(path, kSection, "Source Folder");
+  values.targetFolder = ReadSetting(path, kSection, "Target Folder");
+  return values;
 }
 
 // A folder text with a line break cannot be stored; it is saved empty rather than let its second
@@ -69,17 +57,13 @@ static std::string StorableValue(const std::string& text) {
   return IsStorableIniText(trimmed) ? trimmed : std::string();
 }
 
-void SaveSettings() {
-  View* view = appState.view;
-  appState.synchronizeTarget = view->GetCheck(CONTROL_SYNC_BOX);
-  appState.minimizeOnUse = view->GetCheck(CONTROL_MINIMIZE_BOX);
-  appState.autoExit = view->GetCheck(CONTROL_AUTO_EXIT_BOX);
+void WriteSettingsFile(const std::string& path, const SettingsValues& values) {
   const ProfileEntries entries = {
-      {"Synchronize Target", NumberText(appState.synchronizeTarget)},
-      {"Minimize On Use", NumberText(appState.minimizeOnUse)},
-      {"Auto Exit", NumberText(appState.autoExit)},
-      {"Source Folder", StorableValue(view->GetText(CONTROL_SOURCE_LABEL))},
-      {"Target Folder", StorableValue(view->GetText(CONTROL_TARGET_LABEL))},
+      {"Synchronize Target", NumberText(values.synchronizeTarget)},
+      {"Minimize On Use", NumberText(values.minimizeOnUse)},
+      {"Auto Exit", NumberText(values.autoExit)},
+      {"Source Folder", StorableValue(values.sourceFolder)},
+      {"Target Folder", StorableValue(values.targetFolder)},
   };
-  WriteProfileFile(appState.settingsPath, kSection, entries);
+  WriteProfileFile(path, kSection, entries);
 }

@@ -1,20 +1,33 @@
 #pragma once
-// The settings file "Plivex.ini" beside the executable: section "Profile" with the two folders
-// and the three options. Read once at start-up; written on close and when Auto Exit ends a job.
+// The settings file "Plivex.ini": section "Profile" with the two folders and the three options.
+// This is the file format alone; job/ moves the values between the file and the window.
 #include <string>
 
-// The value of the key, at most 259 characters; empty when the file, section or key is absent.
-std::string ReadSetting(const std::string& section, const std::string& key);
+// The five values the file keeps, as read: the options may hold any whole number.
+struct SettingsValues {
+  int synchronizeTarget = 0;
+  int minimizeOnUse = 0;
+  int autoExit = 0;
+  std::string sourceFolder;
+  std::string targetFolder;
+};
 
-// Sets the key's value, creating the file and section when absent. 1 on success.
-int WriteSetting(const std::string& section, const std::string& key, const std::string& value);
+// The value of the key in the file at path, at most 259 characters; empty when the file, section
+// or key is absent.
+std::string ReadSetting(const std::string& path, const std::string& section,
+                        const std::string& key);
 
-// Reads the file into appState and into the window's check boxes and labels. The check boxes are
-// set before it returns, so a job started right after it reads the loaded states.
-void LoadSettings();
+// Sets the key's value in the file at path, creating the file and section when absent. 1 on
+// success; 0 also for a text with a line break, which cannot be stored.
+int WriteSetting(const std::string& path, const std::string& section, const std::string& key,
+                 const std::string& value);
 
-// Rewrites the file from the check boxes and labels; whatever else the file held is gone.
-void SaveSettings();
+// The five values of the file at path; all 0 and empty when there is no such file.
+SettingsValues ReadSettingsFile(const std::string& path);
+
+// Replaces the file at path by section "Profile" holding the five values in their order; whatever
+// else it held is gone. Folder texts are trimmed of blanks; one with a line break is saved empty.
+void WriteSettingsFile(const std::string& path, const SettingsValues& values);
 
 // A number as the file stores it: "% .15G" without the blanks.
 std::string NumberText(double value);

@@ -8,7 +8,7 @@
 #include "engine/stop.h"
 #include "job/app_state.h"
 #include "job/job_runner.h"
-#include "settings/settings.h"
+#include "job/window_settings.h"
 #include "shell/command_line.h"
 #include "shell/exe_path.h"
 #include "shell/headless_view.h"

@@ -4,7 +4,7 @@
 
 #include "job/app_state.h"
 #include "job/job_runner.h"
-#include "settings/settings.h"
+#include "job/window_settings.h"
 #include "shell/command_line.h"
 #include "shell/exe_path.h"
 #include "shell/gtk/main_window_gtk.h"

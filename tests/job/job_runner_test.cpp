@@ -276,8 +276,8 @@ TEST_F(JobRunnerTest, CloseWhileIdleSavesWithoutAQuestion) {
   EXPECT_EQ(view.calls.front(), "Show 2");
   EXPECT_EQ(view.calls.back(), "Destroy");
   EXPECT_EQ(view.destroyed, 1);
-  EXPECT_EQ(ReadSetting("Profile", "Minimize On Use"), "1");
-  EXPECT_EQ(ReadSetting("Profile", "Source Folder"), appState.sourceFolder);
+  EXPECT_EQ(ReadSetting(appState.settingsPath, "Profile", "Minimize On Use"), "1");
+  EXPECT_EQ(ReadSetting(appState.settingsPath, "Profile", "Source Folder"), appState.sourceFolder);
 }
 
 TEST_F(JobRunnerTest, CloseDuringAJobAnsweredNoKeepsItRunning) {
@@ -350,7 +350,7 @@ TEST_F(JobRunnerTest, CloseDuringALongJobAnsweredYesStopsItAndLeavesNoPartialFil
   EXPECT_EQ(view.calls.back(), "Destroy");
   EXPECT_EQ(view.endProcessCalls, 0) << "a stopped job does not run its Auto Exit";
   EXPECT_EQ(view.flashes, 0);
-  EXPECT_EQ(ReadSetting("Profile", "Auto Exit"), "1") << "the close saves";
+  EXPECT_EQ(ReadSetting(appState.settingsPath, "Profile", "Auto Exit"), "1") << "the close saves";
 
   const auto targetFiles = FilesBelow(appState.targetFolder);
   EXPECT_LT(targetFiles.size(), sourceFiles.size()) << "the job was stopped, not finished";

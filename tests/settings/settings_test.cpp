@@ -4,8 +4,6 @@
 #include <filesystem>
 
 #include "engine/paths.h"
-#include "job/app_state.h"
-#include "job/fake_view.h"
 #include "job/temp_folder.h"
 #include "settings/settings.h"
 
@@ -22,50 +20,38 @@ std::string NormalizedFile(const std::string& path) {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    appState.view = &view;
-    appState.settingsPath = temp.Join("Plivex.ini");
+  void WriteText(const std::string& text) { WriteFileText(path, text); }
+  std::string Read(const std::string& section, const std::string& key) {
+    return ReadSetting(path, section, key);
   }
-  void TearDown() override { appState.view = nullptr; }
-  void WriteSettingsFile(const std::string& text) { WriteFileText(appState.settingsPath, text); }
+  int Write(const std::string& section, const std::string& key, const std::string& value) {
+    return WriteSetting(path, section, key, value);
+  }
 
   TempFolder temp;
-  FakeView view;
+  const std::string path = temp.Join("Plivex.ini");
 };
 
-TEST_F(SettingsTest, AbsentFileGivesDefaultsAndSetsTheWindowFromThem) {
-  appState.synchronizeTarget = 5;
-  appState.minimizeOnUse = 5;
-  appState.autoExit = 5;
-  appState.sourceFolder = "old";
-  appState.targetFolder = "old";
-  LoadSettings();
-  EXPECT_EQ(appState.synchronizeTarget, 0);
-  EXPECT_EQ(appState.minimizeOnUse, 0);
-  EXPECT_EQ(appState.autoExit, 0);
-  EXPECT_EQ(appState.sourceFolder, "");
-  EXPECT_EQ(appState.targetFolder, "");
-  const std::vector<std::string> expected = {"SetCheck 2 0", "SetCheck 3 0", "SetCheck 4 0",
-                                             "SetText 0 ", "SetText 1 "};
-  EXPECT_EQ(view.calls, expected);
-  EXPECT_FALSE(PathExists(appState.settingsPath));
+TEST_F(SettingsTest, AbsentFileReadsAsAllZeroAndEmpty) {
+  const SettingsValues values = ReadSettingsFile(path);
+  EXPECT_EQ(values.synchronizeTarget, 0);
+  EXPECT_EQ(values.minimizeOnUse, 0);
+  EXPECT_EQ(values.autoExit, 0);
+  EXPECT_EQ(values.sourceFolder, "");
+  EXPECT_EQ(values.targetFolder, "");
+  EXPECT_FALSE(PathExists(path));
 }
 
-TEST_F(SettingsTest, LoadSetsBoxesAtOnceWithTheNumbersAsRead) {
-  WriteSettingsFile(
+TEST_F(SettingsTest, ValuesAreReadAsTheFileHoldsThem) {
+  WriteText(
       "[Profile]\nSynchronize Target=1.9\nMinimize On Use=letters\nAuto Exit=2\n"
       "Source Folder=/data/ \nTarget Folder=\n");
-  LoadSettings();
-  EXPECT_EQ(appState.synchronizeTarget, 1);
-  EXPECT_EQ(appState.minimizeOnUse, 0);
-  EXPECT_EQ(appState.autoExit, 2);
-  EXPECT_EQ(view.checks[CONTROL_SYNC_BOX], 1);
-  EXPECT_EQ(view.checks[CONTROL_MINIMIZE_BOX], 0);
-  EXPECT_EQ(view.checks[CONTROL_AUTO_EXIT_BOX], 2);
-  EXPECT_EQ(view.GetCheck(CONTROL_AUTO_EXIT_BOX), 1);
-  EXPECT_EQ(appState.sourceFolder, "/data/");
-  EXPECT_EQ(view.texts[CONTROL_SOURCE_LABEL], "/data/");
-  EXPECT_EQ(appState.targetFolder, "");
+  const SettingsValues values = ReadSettingsFile(path);
+  EXPECT_EQ(values.synchronizeTarget, 1);
+  EXPECT_EQ(values.minimizeOnUse, 0);
+  EXPECT_EQ(values.autoExit, 2);
+  EXPECT_EQ(values.sourceFolder, "/data/");
+  EXPECT_EQ(values.targetFolder, "");
 }
 
 struct NumberCase {
@@ -129,34 +115,27 @@ TEST_F(SettingsTest, ReadingFindsKeysWhateverTheSpellingOfTheFile) {
       {"[Profile]\nSource Folder=/no line end/", "/no line end/"},
   };
   for (const auto& c : cases) {
-    WriteSettingsFile(c.file);
-    EXPECT_EQ(ReadSetting("Profile", "Source Folder"), c.value) << "file [" << c.file << "]";
+    WriteText(c.file);
+    EXPECT_EQ(Read("Profile", "Source Folder"), c.value) << "file [" << c.file << "]";
   }
 }
 
 TEST_F(SettingsTest, LongValueIsCutTo259Characters) {
   const std::string value = "/" + std::string(299, 'v');
-  WriteSettingsFile("[Profile]\nSource Folder=" + value + "\n");
-  LoadSettings();
-  EXPECT_EQ(appState.sourceFolder, value.substr(0, 259));
-  EXPECT_EQ(view.texts[CONTROL_SOURCE_LABEL], value.substr(0, 259));
+  WriteText("[Profile]\nSource Folder=" + value + "\n");
+  EXPECT_EQ(ReadSettingsFile(path).sourceFolder, value.substr(0, 259));
 }
 
-TEST_F(SettingsTest, SaveWritesOnlyTheFiveKeysFromTheWindow) {
-  WriteSettingsFile(
+TEST_F(SettingsTest, WritingKeepsOnlyTheFiveKeys) {
+  WriteText(
       "; a comment\n[Other]\nkey=value\n[Profile]\nExtra=1\nAuto Exit=1\nSource Folder=/old/\n");
-  view.checks[CONTROL_SYNC_BOX] = 1;
-  view.checks[CONTROL_MINIMIZE_BOX] = 0;
-  view.checks[CONTROL_AUTO_EXIT_BOX] = 0;
-  view.texts[CONTROL_SOURCE_LABEL] = "/home/ann/  \t";
-  view.texts[CONTROL_TARGET_LABEL] = "";
-  appState.sourceFolder = "/not from here/";
-  SaveSettings();
-  EXPECT_EQ(NormalizedFile(appState.settingsPath),
+  SettingsValues values;
+  values.synchronizeTarget = 1;
+  values.sourceFolder = "/home/ann/  \t";
+  WriteSettingsFile(path, values);
+  EXPECT_EQ(NormalizedFile(path),
             "[Profile]\nSynchronize Target=1\nMinimize On Use=0\nAuto Exit=0\n"
             "Source Folder=/home/ann/\nTarget Folder=\n");
-  EXPECT_EQ(appState.synchronizeTarget, 1);
-  EXPECT_EQ(appState.autoExit, 0);
   // Nothing is left beside it from the replacement.
   int entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) {
@@ -178,42 +157,44 @@ TEST_F(SettingsTest, OddFolderTextsReadBackAsSaved) {
       "",
   };
   for (const std::string& folder : folders) {
-    view.texts[CONTROL_SOURCE_LABEL] = folder;
-    view.texts[CONTROL_TARGET_LABEL] = folder + "t";
-    SaveSettings();
-    LoadSettings();
-    EXPECT_EQ(appState.sourceFolder, folder) << "folder [" << folder << "]";
-    EXPECT_EQ(appState.targetFolder, folder + "t") << "folder [" << folder << "]";
+    SettingsValues values;
+    values.sourceFolder = folder;
+    values.targetFolder = folder + "t";
+    WriteSettingsFile(path, values);
+    const SettingsValues read = ReadSettingsFile(path);
+    EXPECT_EQ(read.sourceFolder, folder) << "folder [" << folder << "]";
+    EXPECT_EQ(read.targetFolder, folder + "t") << "folder [" << folder << "]";
   }
 }
 
 TEST_F(SettingsTest, FolderWithLineBreakIsSavedEmptyAndInjectsNoKey) {
   const std::string sep(1, kSeparator);
-  view.texts[CONTROL_SOURCE_LABEL] = sep + "a\nTarget Folder=" + sep + "home" + sep;
-  view.texts[CONTROL_TARGET_LABEL] = sep + "backup" + sep;
-  SaveSettings();
-  LoadSettings();
-  EXPECT_EQ(appState.sourceFolder, "");
-  EXPECT_EQ(appState.targetFolder, sep + "backup" + sep);
-  EXPECT_EQ(WriteSetting("Profile", "Source Folder", "a\r\nb"), 0);
-  EXPECT_EQ(ReadSetting("Profile", "Source Folder"), "");
+  SettingsValues values;
+  values.sourceFolder = sep + "a\nTarget Folder=" + sep + "home" + sep;
+  values.targetFolder = sep + "backup" + sep;
+  WriteSettingsFile(path, values);
+  const SettingsValues read = ReadSettingsFile(path);
+  EXPECT_EQ(read.sourceFolder, "");
+  EXPECT_EQ(read.targetFolder, sep + "backup" + sep);
+  EXPECT_EQ(Write("Profile", "Source Folder", "a\r\nb"), 0);
+  EXPECT_EQ(Read("Profile", "Source Folder"), "");
 }
 
 TEST_F(SettingsTest, WriteSettingReplacesOneKeyAndKeepsTheRest) {
-  WriteSettingsFile("[Other]\nkey=1\n\n[Profile]\nAuto Exit=0\nSource Folder=/a/\n");
-  EXPECT_EQ(WriteSetting("profile", "AUTO EXIT", "1"), 1);
-  EXPECT_EQ(WriteSetting("Profile", "Target Folder", "/t/"), 1);
-  EXPECT_EQ(WriteSetting("New", "k", "v"), 1);
-  EXPECT_EQ(ReadSetting("Profile", "Auto Exit"), "1");
-  EXPECT_EQ(ReadSetting("Profile", "Source Folder"), "/a/");
-  EXPECT_EQ(ReadSetting("Profile", "Target Folder"), "/t/");
-  EXPECT_EQ(ReadSetting("Other", "key"), "1");
-  EXPECT_EQ(ReadSetting("New", "k"), "v");
+  WriteText("[Other]\nkey=1\n\n[Profile]\nAuto Exit=0\nSource Folder=/a/\n");
+  EXPECT_EQ(Write("profile", "AUTO EXIT", "1"), 1);
+  EXPECT_EQ(Write("Profile", "Target Folder", "/t/"), 1);
+  EXPECT_EQ(Write("New", "k", "v"), 1);
+  EXPECT_EQ(Read("Profile", "Auto Exit"), "1");
+  EXPECT_EQ(Read("Profile", "Source Folder"), "/a/");
+  EXPECT_EQ(Read("Profile", "Target Folder"), "/t/");
+  EXPECT_EQ(Read("Other", "key"), "1");
+  EXPECT_EQ(Read("New", "k"), "v");
 }
 
 TEST_F(SettingsTest, WriteSettingCreatesTheFile) {
-  EXPECT_EQ(WriteSetting("Profile", "Auto Exit", "1"), 1);
-  EXPECT_EQ(ReadSetting("Profile", "Auto Exit"), "1");
+  EXPECT_EQ(Write("Profile", "Auto Exit", "1"), 1);
+  EXPECT_EQ(Read("Profile", "Auto Exit"), "1");
 }
 
 }  // namespace
