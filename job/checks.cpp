@@ -4,19 +4,14 @@
 #include "job/app_state.h"
 #include "job/lower_case.h"
 #include "job/media.h"
+#include "job/messages.h"
 #include "job/view.h"
-
-static void ShowConfigurationMessage(const std::string& firstLine, const std::string& secondLine) {
-  appState.view->ShowMessage(firstLine + "\r\n\r\n" + secondLine);
-}
 
 int CheckFolderConfigured(int selector) {
   const std::string& folder = selector == 0 ? appState.sourceFolder : appState.targetFolder;
   const int exists = PathExists(folder);
   if (!exists) {
-    ShowConfigurationMessage(
-        std::string(selector == 0 ? "Source" : "Target") + " folder does not exist...",
-        "Please configure application first");
+    appState.view->ShowMessage(selector == 0 ? kSourceMissingMessage : kTargetMissingMessage);
   }
   return exists;
 }
@@ -29,15 +24,14 @@ int CheckFoldersOverlap() {
   // into one of its own folders would never end.
   if (source.size() == 1 && source[0] == kSeparator && !appState.targetFolder.empty()) position = 1;
   if (position != 0) {
-    ShowConfigurationMessage("Source and target folders share a common path...",
-                             "Please reconfigure application");
+    appState.view->ShowMessage(kFoldersOverlapMessage);
   }
   return position;
 }
 
 int CheckWritableMedia(const std::string& path) {
   if (!IsOnOpticalDrive(path)) return 1;
-  ShowConfigurationMessage("Invalid choice...", "Target folder must reside on writable media");
+  appState.view->ShowMessage(kNotWritableMediaMessage);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/tree_copy.h"
 #include "job/app_state.h"
 #include "job/checks.h"
+#include "job/messages.h"
 #include "job/view.h"
 #include "job/window_settings.h"
 
@@ -88,9 +89,7 @@ void SetBusy(int enabled) {
 }
 
 int ConfirmCancel() {
-  const int yes = appState.view->AskYesNo(
-      "Backup currently in progress..."
-      "Do you want to cancel the job?");
+  const int yes = appState.view->AskYesNo(kCancelJobQuestion);
   return yes == 1 ? 1 : 0;
 }
 

@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "job/messages.h"
 #include "shell/exe_path.h"
 #include "shell/headless.h"
+#include "shell/headless_view.h"
 #include "shell/instance_lock_posix.h"
 #include "shell/window_main.h"
 
@@ -16,7 +18,7 @@ int main(int argc, char** argv) {
   // Before anything else, so the window and the headless run exclude each other alike.
   if (IsAlreadyRunning(InstanceLockPath(GetExeFileName()))) {
     if (!HasDisplay() || !ShowAlreadyRunning()) {
-      std::fputs("Plivex: Plivex is already running...\n", stderr);
+      std::fputs(HeadlessMessageText(kAlreadyRunningMessage).c_str(), stderr);
     }
     return 0;
   }

@@ -5,6 +5,7 @@
 #include "engine/paths.h"
 #include "job/app_state.h"
 #include "job/checks.h"
+#include "job/messages.h"
 #include "shell/exe_path.h"
 #include "shell/gtk/main_window_gtk.h"
 #include "shell/gtk/window_rules.h"
@@ -60,8 +61,7 @@ void ClickFolderPanel(int x, int y) {
 void OpenFolderInExplorer(int index) {
   const std::string folder = appState.*(kPanels[index].folder);
   if (folder.empty() || !PathExists(folder)) {
-    RunMessageDialog(GTK_WINDOW(gtkShell.window),
-                     "Can not browse folder because it does not exist...", 0);
+    RunMessageDialog(GTK_WINDOW(gtkShell.window), kFolderMissingMessage, 0);
     return;
   }
   gtk_window_iconify(GTK_WINDOW(gtkShell.window));

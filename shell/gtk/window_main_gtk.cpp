@@ -4,6 +4,7 @@
 
 #include "job/app_state.h"
 #include "job/job_runner.h"
+#include "job/messages.h"
 #include "job/window_settings.h"
 #include "shell/command_line.h"
 #include "shell/exe_path.h"
@@ -253,6 +254,6 @@ int RunWindow(int argc, char** argv) {
 
 int ShowAlreadyRunning() {
   if (!gtk_init_check(nullptr, nullptr)) return 0;
-  RunMessageDialog(nullptr, "Plivex is already running...", 0);
+  RunMessageDialog(nullptr, kAlreadyRunningMessage, 0);
   return 1;
 }

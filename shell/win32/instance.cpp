@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "job/messages.h"
 #include "shell/exe_path.h"
 #include "shell/win32/instance.h"
 
@@ -10,6 +11,6 @@ int IsAlreadyRunning() {
   CreateMutexA(nullptr, TRUE, name.c_str());
   const DWORD error = GetLastError();
   if (error != ERROR_ALREADY_EXISTS) return 0;
-  MessageBoxA(nullptr, "Plivex is already running...", "Plivex", MB_ICONINFORMATION);
+  MessageBoxA(nullptr, kAlreadyRunningMessage, "Plivex", MB_ICONINFORMATION);
   return 1;
 }

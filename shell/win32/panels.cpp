@@ -4,6 +4,7 @@
 
 #include "engine/paths.h"
 #include "job/app_state.h"
+#include "job/messages.h"
 #include "shell/win32/panels.h"
 #include "shell/win32/win32_window.h"
 
@@ -82,8 +83,7 @@ void ClickFolderPanel(int x, int y) {
 void OpenFolderInExplorer(int panel) {
   const std::string folder = appState.*kPanels[panel].folder;
   if (!PathExists(folder)) {
-    MessageBoxA(win32Window.mainWindow, "Can not browse folder because it does not exist...",
-                "Plivex", MB_ICONINFORMATION);
+    MessageBoxA(win32Window.mainWindow, kFolderMissingMessage, "Plivex", MB_ICONINFORMATION);
     return;
   }
   ShowWindow(win32Window.mainWindow, SW_MINIMIZE);

@@ -39,7 +39,12 @@ std::string GtkE2eTest::MessageText(Window dialog) {
 void GtkE2eTest::Answer(const std::string& text, const std::string& keys) {
   const Window dialog = x_.WaitForWindow(pid_, "Plivex", true);
   ASSERT_NE(dialog, 0u) << "no message box for: " << text;
-  EXPECT_EQ(MessageText(dialog), text);
+  // The dialog shows the text without its carriage returns.
+  std::string shown;
+  for (char c : text) {
+    if (c != '\r') shown += c;
+  }
+  EXPECT_EQ(MessageText(dialog), shown);
   x_.Key(dialog, keys);
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(dialog); }))
       << "message box stayed open: " << text;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gtk_e2e/e2e_fixture.h"
+#include "job/messages.h"
 
 using GtkJobTest = GtkE2eTest;
 
@@ -41,8 +42,6 @@ TEST_F(GtkJobTest, RunButtonCopiesTreePrunesAndFlashes) {
 }
 
 TEST_F(GtkJobTest, RefusedConfigurationsShowTheirMessagesInOrder) {
-  const std::string configure = "\n\nPlease configure application first";
-  const std::string reconfigure = "\n\nPlease reconfigure application";
   const struct {
     const char* name;
     std::string source, target;
@@ -51,17 +50,12 @@ TEST_F(GtkJobTest, RefusedConfigurationsShowTheirMessagesInOrder) {
       {"both missing",
        box_.Path("nowhere/"),
        box_.Path("nothing/"),
-       {"Source folder does not exist..." + configure,
-        "Target folder does not exist..." + configure}},
-      {"both empty",
-       "",
-       "",
-       {"Source folder does not exist..." + configure,
-        "Target folder does not exist..." + configure}},
+       {kSourceMissingMessage, kTargetMissingMessage}},
+      {"both empty", "", "", {kSourceMissingMessage, kTargetMissingMessage}},
       {"target inside source",
        box_.Path("src/"),
        box_.Path("src/inner/"),
-       {"Source and target folders share a common path..." + reconfigure}},
+       {kFoldersOverlapMessage}},
   };
   box_.MakeFolder("src/inner");
   for (const auto& c : cases) {
@@ -119,7 +113,7 @@ TEST_F(GtkGatedJobTest, CloseDuringJobAsksThenStopsWithoutPartialFile) {
   x_.Key(window, "alt+p");
   ASSERT_TRUE(JobIsHeld()) << box_.Output();
 
-  const std::string question = "Backup currently in progress...Do you want to cancel the job?";
+  const std::string question = kCancelJobQuestion;
   x_.RequestClose(window);
   Answer(question, "Return");  // No is the default
   EXPECT_TRUE(x_.IsMapped(window));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gtk_e2e/e2e_fixture.h"
+#include "job/messages.h"
 
 using GtkPanelsTest = GtkE2eTest;
 
@@ -43,7 +44,7 @@ TEST_F(GtkPanelsTest, MissingFolderIsExplainedAndNothingOpens) {
   const Window window = StartWindow();
   ASSERT_NE(window, 0u);
   x_.Click(window, 100, 50);  // target panel
-  Answer("Can not browse folder because it does not exist...", "Return");
+  Answer(kFolderMissingMessage, "Return");
   x_.Click(window, 168, 50);  // just right of the target panel: nothing
   x_.Click(window, 100, 34);  // between the panels: nothing
   EXPECT_EQ(x_.WindowsOf(pid_).size(), 1u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gtk_e2e/e2e_fixture.h"
+#include "job/messages.h"
 
 using GtkAutomaticRunTest = GtkE2eTest;
 
@@ -25,7 +26,7 @@ TEST_F(GtkAutomaticRunTest, RefusedRunShowsItsMessageAndEndsWithoutSaving) {
   const std::string before = box_.ReadFile("Plivex.ini") + "; untouched\n";
   box_.WriteFile("Plivex.ini", before);
   pid_ = box_.Start({"x"}, x_.name());
-  Answer("Target folder does not exist...\n\nPlease configure application first", "Return");
+  Answer(kTargetMissingMessage, "Return");
   EXPECT_EQ(box_.WaitForExit(pid_), 0) << box_.Output();
   EXPECT_EQ(box_.ReadFile("Plivex.ini"), before);
 }

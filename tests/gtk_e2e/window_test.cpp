@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gtk_e2e/e2e_fixture.h"
+#include "job/messages.h"
 
 using GtkWindowTest = GtkE2eTest;
 
@@ -82,13 +83,13 @@ TEST_F(GtkWindowTest, SecondInstanceIsTurnedAwayAndTheFirstGoesOn) {
   const Window dialog = x_.WaitForWindow(pid_, "Plivex", true);
   ASSERT_NE(dialog, 0u) << box_.Output();
   EXPECT_TRUE(x_.WindowsOf(pid_).size() == 1) << "the second instance showed a window of its own";
-  Answer("Plivex is already running...", "Return");
+  Answer(kAlreadyRunningMessage, "Return");
   EXPECT_EQ(box_.WaitForExit(pid_), 0);
 
   // Without a display the message goes to stderr; the automatic run is refused all the same.
   const pid_t headless = box_.Start({"x"}, "");
   EXPECT_EQ(box_.WaitForExit(headless), 0);
-  EXPECT_NE(box_.Output().find("Plivex: Plivex is already running..."), std::string::npos)
+  EXPECT_NE(box_.Output().find(std::string("Plivex: ") + kAlreadyRunningMessage), std::string::npos)
       << box_.Output();
 
   EXPECT_TRUE(x_.IsMapped(window));

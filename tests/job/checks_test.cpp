@@ -4,12 +4,10 @@
 #include "job/app_state.h"
 #include "job/checks.h"
 #include "job/fake_view.h"
+#include "job/messages.h"
 #include "job/temp_folder.h"
 
 namespace {
-
-const char kOverlapMessage[] =
-    "Source and target folders share a common path...\r\n\r\nPlease reconfigure application";
 
 class ChecksTest : public ::testing::Test {
  protected:
@@ -54,7 +52,7 @@ TEST_F(ChecksTest, OverlapTable) {
     EXPECT_EQ(CheckFoldersOverlap(), c.position)
         << "source [" << c.source << "] target [" << c.target << "]";
     const std::vector<std::string> expected =
-        c.position ? std::vector<std::string>{kOverlapMessage} : std::vector<std::string>{};
+        c.position ? std::vector<std::string>{kFoldersOverlapMessage} : std::vector<std::string>{};
     EXPECT_EQ(view.messages, expected) << "source [" << c.source << "] target [" << c.target << "]";
   }
 }
@@ -107,12 +105,9 @@ TEST_F(ChecksTest, FolderCheckShowsItsMessageOnlyWhenTheFolderIsMissing) {
   } cases[] = {
       {0, temp.Path(), "", 1, nullptr},
       {1, "", temp.Path(), 1, nullptr},
-      {0, "", temp.Path(), 0,
-       "Source folder does not exist...\r\n\r\nPlease configure application first"},
-      {1, temp.Path(), temp.Join("missing/"), 0,
-       "Target folder does not exist...\r\n\r\nPlease configure application first"},
-      {0, temp.Join("missing/"), temp.Path(), 0,
-       "Source folder does not exist...\r\n\r\nPlease configure application first"},
+      {0, "", temp.Path(), 0, kSourceMissingMessage},
+      {1, temp.Path(), temp.Join("missing/"), 0, kTargetMissingMessage},
+      {0, temp.Join("missing/"), temp.Path(), 0, kSourceMissingMessage},
   };
   for (const Case& c : cases) {
     appState.sourceFolder = c.source;

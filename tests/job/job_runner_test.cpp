@@ -9,19 +9,13 @@
 #include "job/app_state.h"
 #include "job/fake_view.h"
 #include "job/job_runner.h"
+#include "job/messages.h"
 #include "job/temp_folder.h"
 #include "settings/settings.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char kSourceMissing[] =
-    "Source folder does not exist...\r\n\r\nPlease configure application first";
-const char kTargetMissing[] =
-    "Target folder does not exist...\r\n\r\nPlease configure application first";
-const char kOverlap[] =
-    "Source and target folders share a common path...\r\n\r\nPlease reconfigure application";
 
 // What SetBusy asks of the window, boxes read first when working.
 std::vector<std::string> WorkingCalls(int minimized) {
@@ -121,12 +115,16 @@ TEST_F(JobRunnerTest, RefusedJobsShowEachMessageInOrderAndStartNothing) {
     std::string target;
     std::vector<std::string> messages;
   } cases[] = {
-      {"", "", {kSourceMissing, kTargetMissing}},
-      {temp.Join("gone/"), temp.Join("other/"), {kSourceMissing, kTargetMissing}},
-      {temp.Join("gone/"), temp.Join("gone too/"), {kSourceMissing, kTargetMissing, kOverlap}},
-      {temp.Join("gone/"), temp.Join("source/"), {kSourceMissing}},
-      {temp.Join("source/"), temp.Join("source/sub/"), {kOverlap}},
-      {temp.Join("source/"), temp.Join("SOURCE/sub/x/"), {kTargetMissing, kOverlap}},
+      {"", "", {kSourceMissingMessage, kTargetMissingMessage}},
+      {temp.Join("gone/"), temp.Join("other/"), {kSourceMissingMessage, kTargetMissingMessage}},
+      {temp.Join("gone/"),
+       temp.Join("gone too/"),
+       {kSourceMissingMessage, kTargetMissingMessage, kFoldersOverlapMessage}},
+      {temp.Join("gone/"), temp.Join("source/"), {kSourceMissingMessage}},
+      {temp.Join("source/"), temp.Join("source/sub/"), {kFoldersOverlapMessage}},
+      {temp.Join("source/"),
+       temp.Join("SOURCE/sub/x/"),
+       {kTargetMissingMessage, kFoldersOverlapMessage}},
   };
   for (const auto& c : cases) {
     appState.sourceFolder = c.source;
@@ -148,7 +146,7 @@ TEST_F(JobRunnerTest, RefusedAutomaticRunEndsTheProcessWithoutSaving) {
   appState.automaticRun = 1;
   appState.targetFolder = temp.Join("missing/");
   StartJob();
-  EXPECT_EQ(view.messages, std::vector<std::string>{kTargetMissing});
+  EXPECT_EQ(view.messages, std::vector<std::string>{kTargetMissingMessage});
   EXPECT_EQ(view.endProcessCalls, 1);
   EXPECT_EQ(view.exitStatus, 0) << "a refused run is no failed item";
   EXPECT_EQ(appState.jobActive.load(), 0);
@@ -286,8 +284,7 @@ TEST_F(JobRunnerTest, CloseDuringAJobAnsweredNoKeepsItRunning) {
   ASSERT_TRUE(view.WaitFor([&] { return view.held == 1; }));
   view.answer = 0;
   EXPECT_EQ(RequestClose(), 0);
-  EXPECT_EQ(view.questions, std::vector<std::string>{
-                                "Backup currently in progress...Do you want to cancel the job?"});
+  EXPECT_EQ(view.questions, std::vector<std::string>{kCancelJobQuestion});
   view.ReleaseWorker();
   ASSERT_TRUE(view.WaitFor([&] { return view.flashes == 1; }));
   WaitForWorker();

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "job/messages.h"
 #include "job/temp_folder.h"
 #include "shell/headless_run.h"
 #include "shell/headless_view.h"
@@ -58,9 +59,8 @@ TEST(HeadlessTest, RefusedConfigurationPrintsItsMessagesAndKeepsTheFile) {
       run.Settings(1, 1, run.temp.Join("no source/"), run.temp.Join("no target/"));
   WriteFileText(run.SettingsPath(), settings);
   EXPECT_EQ(run.Run({"X"}), 0);
-  EXPECT_EQ(run.errorOutput,
-            "Plivex: Source folder does not exist...\n\nPlease configure application first\n"
-            "Plivex: Target folder does not exist...\n\nPlease configure application first\n");
+  EXPECT_EQ(run.errorOutput, HeadlessMessageText(kSourceMissingMessage) +
+                                 HeadlessMessageText(kTargetMissingMessage));
   EXPECT_EQ(ReadFileText(run.SettingsPath()), settings);
 }
 

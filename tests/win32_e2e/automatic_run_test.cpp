@@ -1,6 +1,7 @@
 // Started with the argument "x": the configured job runs at once, without first showing the window.
 #include <gtest/gtest.h>
 
+#include "job/messages.h"
 #include "plivex_driver.h"
 
 namespace {
@@ -24,8 +25,7 @@ TEST_P(RefusedAutomaticRun, ShowsTheMessageAndEndsWithoutSaving) {
   ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder()), GetParam().arguments));
   const HWND message = plivex.WaitForMessageBox();
   ASSERT_NE(message, nullptr);
-  EXPECT_EQ(MessageText(message),
-            "Target folder does not exist...\r\n\r\nPlease configure application first");
+  EXPECT_EQ(MessageText(message), kTargetMissingMessage);
   const HWND window = plivex.MainWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(IsWindowVisible(window));

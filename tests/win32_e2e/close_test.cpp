@@ -1,11 +1,11 @@
 // Closing the window: while idle it saves and ends at once; during a job it asks first.
 #include <gtest/gtest.h>
 
+#include "job/messages.h"
 #include "plivex_driver.h"
 
 namespace {
 
-const char kQuestion[] = "Backup currently in progress...Do you want to cancel the job?";
 // Written by hand with an extra section and blanks, so any save shows in the bytes.
 const char kExtraSection[] = "[Other]\r\nKeep=me\r\n";
 
@@ -83,7 +83,7 @@ class CloseDuringJob : public Close {
     PostMessageA(window_, WM_CLOSE, 0, 0);
     const HWND box = plivex_.WaitForMessageBox();
     if (!box) return nullptr;
-    EXPECT_EQ(MessageText(box), kQuestion);
+    EXPECT_EQ(MessageText(box), kCancelJobQuestion);
     EXPECT_EQ(GetWindow(box, GW_OWNER), window_);
     EXPECT_NE(GetDlgItem(box, IDYES), nullptr);
     EXPECT_NE(GetDlgItem(box, IDNO), nullptr);

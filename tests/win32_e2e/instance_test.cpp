@@ -1,6 +1,7 @@
 // Only one instance per executable file name runs at a time.
 #include <gtest/gtest.h>
 
+#include "job/messages.h"
 #include "plivex_driver.h"
 
 namespace {
@@ -17,7 +18,7 @@ TEST(SingleInstance, SecondInstanceSaysSoAndEndsWithZero) {
   ASSERT_TRUE(second.Start(exe));
   const HWND message = second.WaitForMessageBox();
   ASSERT_NE(message, nullptr);
-  EXPECT_EQ(MessageText(message), "Plivex is already running...");
+  EXPECT_EQ(MessageText(message), kAlreadyRunningMessage);
   EXPECT_EQ(GetWindow(message, GW_OWNER), nullptr);
   const HWND secondWindow = second.MainWindow();
   EXPECT_TRUE(secondWindow == nullptr || !IsWindowVisible(secondWindow));

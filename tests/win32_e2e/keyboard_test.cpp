@@ -1,6 +1,7 @@
 // Dialog-style keyboard handling of the main window: access keys, Tab, Enter and Esc.
 #include <gtest/gtest.h>
 
+#include "job/messages.h"
 #include "plivex_driver.h"
 
 namespace {
@@ -72,8 +73,7 @@ TEST_F(Keyboard, AltPPressesTheRunButton) {
   AltKey('p');
   const HWND message = plivex_.WaitForMessageBox();
   ASSERT_NE(message, nullptr);
-  EXPECT_EQ(MessageText(message),
-            "Source folder does not exist...\r\n\r\nPlease configure application first");
+  EXPECT_EQ(MessageText(message), kSourceMissingMessage);
   ASSERT_TRUE(AnswerMessageBox(message, IDOK));
 }
 

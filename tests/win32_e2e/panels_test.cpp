@@ -2,6 +2,7 @@
 // that does not exist.
 #include <gtest/gtest.h>
 
+#include "job/messages.h"
 #include "plivex_driver.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(FolderPanels, ClickInsideAFrameReportsTheMissingFolderAndOutsideDoesNothing
       continue;
     }
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(MessageText(message), "Can not browse folder because it does not exist...");
+    EXPECT_EQ(MessageText(message), kFolderMissingMessage);
     EXPECT_EQ(GetWindow(message, GW_OWNER), window);
     ASSERT_TRUE(AnswerMessageBox(message, IDOK));
     EXPECT_FALSE(IsIconic(window)) << "a missing folder does not minimise the window";

@@ -1,16 +1,10 @@
 // Runs started from the run button: the copy itself, and the configurations that are refused.
 #include <gtest/gtest.h>
 
+#include "job/messages.h"
 #include "plivex_driver.h"
 
 namespace {
-
-const char kSourceMissing[] =
-    "Source folder does not exist...\r\n\r\nPlease configure application first";
-const char kTargetMissing[] =
-    "Target folder does not exist...\r\n\r\nPlease configure application first";
-const char kOverlap[] =
-    "Source and target folders share a common path...\r\n\r\nPlease reconfigure application";
 
 class RunButton : public testing::Test {
  protected:
@@ -93,8 +87,8 @@ TEST_P(MissingFolders, SourceMessageThenTargetMessageAndNoJob) {
   SendCommand(window_, 16);
   const std::vector<std::string> texts = AnswerMessages(2);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0], kSourceMissing);
-  EXPECT_EQ(texts[1], kTargetMissing);
+  EXPECT_EQ(texts[0], kSourceMissingMessage);
+  EXPECT_EQ(texts[1], kTargetMissingMessage);
   EXPECT_FALSE(FolderExists(target));
   ExpectIdle();
   CloseAndExpectExitZero();
@@ -114,7 +108,7 @@ TEST_F(RunButton, TargetInsideSourceIsRefusedWithOneMessage) {
   SendCommand(window_, 16);
   const std::vector<std::string> texts = AnswerMessages(1);
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0], kOverlap);
+  EXPECT_EQ(texts[0], kFoldersOverlapMessage);
   EXPECT_FALSE(FileExists(target + "file.txt"));
   ExpectIdle();
   CloseAndExpectExitZero();
