@@ -34,6 +34,8 @@ static int WriteAll(int fd, const std::string& text) {
 // Writes a temporary file beside the real one and renames it over, so a crash leaves either the
 // old file or the new one, never half of one.
 static int ReplaceFile(const std::string& path, const std::string& text) {
+  // No settings file (a user without a home folder): nothing is written anywhere.
+  if (path.empty()) return 0;
   static std::atomic<unsigned> counter{0};
   std::string temporary;
   int fd = -1;

@@ -39,3 +39,13 @@ std::string ToLowerAscii(const std::string& text) {
 int IsAutomaticArgument(const std::string& argument) {
   return ToLowerAscii(argument) == "x";
 }
+
+int ReadStartOption(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "-h" || word == "--help") return OPTION_HELP;
+    if (word == "-V" || word == "--version") return OPTION_VERSION;
+    if (word.size() > 1 && word[0] == '-') return OPTION_UNKNOWN;
+  }
+  return OPTION_NONE;
+}

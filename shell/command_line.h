@@ -11,3 +11,11 @@ std::string ToLowerAscii(const std::string& text);
 
 // 1 when the argument asks for an automatic run: "x" in either case.
 int IsAutomaticArgument(const std::string& argument);
+
+// What the Linux program's options ask for. The Windows program has none: there any first
+// argument but "x" starts the window.
+enum StartOption { OPTION_NONE, OPTION_HELP, OPTION_VERSION, OPTION_UNKNOWN };
+
+// The first option among argv[1..argc-1]: "-h"/"--help", "-V"/"--version", or any other word
+// that starts with "-" (unknown). A lone "-" is no option. OPTION_NONE when there is none.
+int ReadStartOption(int argc, const char* const* argv);

@@ -21,8 +21,20 @@ std::string GetExeFileName() {
   return fileName;
 }
 
-std::string ChooseSettingsPath(const std::string& exeFolder, int besideExists, int folderWritable,
+// Where packages and administrators put programs; a folder below one of these is no user's.
+static const char* const kSystemPrefixes[] = {"/usr/", "/opt/",   "/bin/", "/sbin/",
+                                              "/lib/", "/lib64/", "/snap/"};
+
+static int IsUnderSystemPrefix(const std::string& folder) {
+  for (const char* prefix : kSystemPrefixes) {
+    if (folder.rfind(prefix, 0) == 0) return 1;
+  }
+  return 0;
+}
+
+std::string ChooseSettingsPath(const std::string& exeFolder, int folderIsOwn,
                                const std::string& configFolder) {
-  if (besideExists || folderWritable || configFolder.empty()) return exeFolder + "Plivex.ini";
+  if (folderIsOwn && !IsUnderSystemPrefix(exeFolder)) return exeFolder + "Plivex.ini";
+  if (configFolder.empty()) return std::string();
   return configFolder + "Plivex.ini";
 }

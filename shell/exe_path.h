@@ -14,11 +14,19 @@ std::string GetExeFolder();
 // The file name of the running executable, with its extension.
 std::string GetExeFileName();
 
-// The settings file's full path: the executable's folder followed by "Plivex.ini". On Linux an
-// installed program's folder is not the user's to write; there the file lives in the user's
-// configuration folder instead, unless one already stands beside the program.
+// The settings file's full path: "Plivex.ini" in the executable's folder. On Linux only a copy
+// run from a folder of the user's own keeps it there; an installed program keeps it in the
+// user's configuration folder, which this creates when missing (see ChooseSettingsPath).
 std::string SettingsPathForExe();
 
-// The decision behind SettingsPathForExe; configFolder ends in the separator (empty: none).
-std::string ChooseSettingsPath(const std::string& exeFolder, int besideExists, int folderWritable,
+// The same path, creating nothing (for the help text).
+std::string FindSettingsPathForExe();
+
+// The rule behind the Linux path. An installed program's folder is never written, for root
+// neither: the folder lies under a system prefix (/usr/, /opt/, ...), or it is not the running
+// user's own (owned by another user, or not writable). Everything else (a build folder, a copy
+// in the home folder, a stick) keeps the file beside the program. folderIsOwn: the folder
+// belongs to the running user and they may write it. configFolder ends in the separator; empty
+// when the user has none, and then the result is empty: no settings file at all.
+std::string ChooseSettingsPath(const std::string& exeFolder, int folderIsOwn,
                                const std::string& configFolder);

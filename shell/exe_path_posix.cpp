@@ -1,3 +1,4 @@
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,29 +20,45 @@ std::string GetExePath() {
   }
 }
 
-// $XDG_CONFIG_HOME/plivex/ (else ~/.config/plivex/), created when missing; empty when unknown.
+// $XDG_CONFIG_HOME/plivex/, else ~/.config/plivex/ (the home folder from the account when HOME
+// is unset, as under some schedulers); empty when there is none.
 static std::string UserConfigFolder() {
   std::string base;
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
+  const struct passwd* account = nullptr;
   if (xdg && *xdg == '/') {
     base = xdg;
   } else if (home && *home == '/') {
     base = std::string(home) + "/.config";
+  } else if ((account = getpwuid(geteuid())) && account->pw_dir && *account->pw_dir == '/') {
+    base = std::string(account->pw_dir) + "/.config";
   } else {
     return std::string();
   }
   EnsureTrailingSeparator(base);
-  mkdir(base.c_str(), 0700);
-  const std::string folder = base + "plivex/";
-  mkdir(folder.c_str(), 0700);
-  return folder;
+  return base + "plivex/";
+}
+
+// The folder belongs to the running user and they may write it. Ownership counts, not only the
+// right to write: root may write anywhere, and a shared writable folder (/tmp) is nobody's own.
+static int IsOwnFolder(const std::string& folder) {
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0) return 0;
+  return info.st_uid == geteuid() && access(folder.c_str(), W_OK) == 0;
+}
+
+std::string FindSettingsPathForExe() {
+  const std::string folder = GetExeFolder();
+  return ChooseSettingsPath(folder, IsOwnFolder(folder), UserConfigFolder());
 }
 
 std::string SettingsPathForExe() {
-  const std::string folder = GetExeFolder();
-  const int besideExists = PathExists(folder + "Plivex.ini");
-  const int folderWritable = access(folder.c_str(), W_OK) == 0;
-  if (besideExists || folderWritable) return folder + "Plivex.ini";
-  return ChooseSettingsPath(folder, besideExists, folderWritable, UserConfigFolder());
+  const std::string path = FindSettingsPathForExe();
+  if (path.empty() || path == GetExeFolder() + "Plivex.ini") return path;
+  // ~/.config and the program's folder in it, private as configuration folders are.
+  const std::string folder = path.substr(0, path.rfind('/'));
+  mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0700);
+  mkdir(folder.c_str(), 0700);
+  return path;
 }

@@ -8,6 +8,10 @@ std::string GetExePath() {
   return std::string(path, length < sizeof path ? length : 0);
 }
 
-std::string SettingsPathForExe() {
+std::string FindSettingsPathForExe() {
   return GetExeFolder() + "Plivex.ini";
+}
+
+std::string SettingsPathForExe() {
+  return FindSettingsPathForExe();
 }

@@ -2,10 +2,12 @@
 #include <cstdlib>
 
 #include "job/messages.h"
+#include "shell/command_line.h"
 #include "shell/exe_path.h"
 #include "shell/headless.h"
 #include "shell/headless_view.h"
 #include "shell/instance_lock_posix.h"
+#include "shell/usage_posix.h"
 #include "shell/window_main.h"
 
 static int HasDisplay() {
@@ -15,7 +17,10 @@ static int HasDisplay() {
 }
 
 int main(int argc, char** argv) {
-  // Before anything else, so the window and the headless run exclude each other alike.
+  // Asked of the command line alone: answered without the lock, a display or the settings.
+  const int option = ReadStartOption(argc, argv);
+  if (option != OPTION_NONE) return AnswerStartOption(option);
+  // Before the display is looked at, so the window and the headless run exclude each other.
   if (IsAlreadyRunning(InstanceLockPath(GetExeFileName()))) {
     if (!HasDisplay() || !ShowAlreadyRunning()) {
       std::fputs(HeadlessMessageText(kAlreadyRunningMessage).c_str(), stderr);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "shell/command_line.h"
 
 namespace {
@@ -51,6 +53,41 @@ TEST(CommandLine, ArgumentZeroIsTheProgramAndMissingOnesAreEmpty) {
 TEST(CommandLine, ToLowerAsciiChangesOnlyAToZ) {
   EXPECT_EQ(ToLowerAscii("AZaz09[@`{"), "azaz09[@`{");
   EXPECT_EQ(ToLowerAscii("\xC4\xD6X"), "\xC4\xD6x");
+}
+
+TEST(CommandLine, LinuxOptionsAreReadBeforeAnythingElse) {
+  struct Case {
+    std::vector<const char*> arguments;
+    int option;
+  };
+  const Case cases[] = {
+      {{}, OPTION_NONE},
+      {{"x"}, OPTION_NONE},
+      {{"X", "later"}, OPTION_NONE},
+      {{"-"}, OPTION_NONE},
+      {{"--help"}, OPTION_HELP},
+      {{"-h"}, OPTION_HELP},
+      {{"x", "--help"}, OPTION_HELP},
+      {{"--version"}, OPTION_VERSION},
+      {{"-V"}, OPTION_VERSION},
+      {{"-v"}, OPTION_UNKNOWN},
+      {{"-x"}, OPTION_UNKNOWN},
+      {{"--"}, OPTION_UNKNOWN},
+      {{"--help=1"}, OPTION_UNKNOWN},
+      {{"--HELP"}, OPTION_UNKNOWN},
+      {{"--bogus", "--help"}, OPTION_UNKNOWN},
+      {{"--version", "--bogus"}, OPTION_VERSION},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"plivex"};
+    std::string shown;
+    for (const char* a : c.arguments) {
+      argv.push_back(a);
+      shown += std::string(" ") + a;
+    }
+    EXPECT_EQ(ReadStartOption(static_cast<int>(argv.size()), argv.data()), c.option)
+        << " in [plivex" << shown << ']';
+  }
 }
 
 }  // namespace

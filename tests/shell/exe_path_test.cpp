@@ -40,23 +40,34 @@ TEST(ExePath, RunningExecutableHasFolderAndName) {
   EXPECT_NE(GetExeFileName().find("shell_tests"), std::string::npos);
 }
 
-TEST(ExePath, SettingsStayBesideTheProgramUnlessItsFolderIsNotTheUsers) {
+TEST(ExePath, SettingsStayBesideOnlyAProgramInAFolderOfTheUsersOwn) {
   struct Case {
-    int besideExists;
-    int folderWritable;
+    const char* exeFolder;
+    int folderIsOwn;
     const char* configFolder;
     const char* expected;
   };
   const Case cases[] = {
-      {0, 1, "/home/u/.config/plivex/", "/usr/bin/Plivex.ini"},
-      {1, 0, "/home/u/.config/plivex/", "/usr/bin/Plivex.ini"},
-      {0, 0, "/home/u/.config/plivex/", "/home/u/.config/plivex/Plivex.ini"},
-      {0, 0, "", "/usr/bin/Plivex.ini"},
+      // Installed: never beside, even when the folder is root's own and root runs it.
+      {"/usr/bin/", 1, "/root/.config/plivex/", "/root/.config/plivex/Plivex.ini"},
+      {"/usr/local/bin/", 1, "/root/.config/plivex/", "/root/.config/plivex/Plivex.ini"},
+      {"/opt/plivex/bin/", 1, "/home/u/.config/plivex/", "/home/u/.config/plivex/Plivex.ini"},
+      {"/bin/", 0, "/home/u/.config/plivex/", "/home/u/.config/plivex/Plivex.ini"},
+      {"/usr/bin/", 0, "", ""},
+      // Someone else's folder, or one the user may not write.
+      {"/srv/tools/", 0, "/home/u/.config/plivex/", "/home/u/.config/plivex/Plivex.ini"},
+      {"/srv/tools/", 0, "", ""},
+      // The user's own folder: a build folder, a copy in the home folder, a stick.
+      {"/home/u/src/plivex/build/native/", 1, "/home/u/.config/plivex/",
+       "/home/u/src/plivex/build/native/Plivex.ini"},
+      {"/media/u/STICK/", 1, "", "/media/u/STICK/Plivex.ini"},
+      {"/usrlocal/", 1, "/root/.config/plivex/", "/usrlocal/Plivex.ini"},
+      {"/optional/", 1, "/root/.config/plivex/", "/optional/Plivex.ini"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChooseSettingsPath("/usr/bin/", c.besideExists, c.folderWritable, c.configFolder),
-              c.expected)
-        << " beside " << c.besideExists << " writable " << c.folderWritable;
+    EXPECT_EQ(ChooseSettingsPath(c.exeFolder, c.folderIsOwn, c.configFolder), c.expected)
+        << " in [" << c.exeFolder << "] own " << c.folderIsOwn << " config [" << c.configFolder
+        << ']';
   }
 }
 

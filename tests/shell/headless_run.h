@@ -32,6 +32,8 @@ class HeadlessRun {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    if (stderrPipe_ >= 0) close(stderrPipe_);
+    if (stdoutPipe_ >= 0) close(stdoutPipe_);
   }
   std::string Settings(int sync, int autoExit, const std::string& source,
                        const std::string& target) {
@@ -44,17 +46,25 @@ class HeadlessRun {
   // Later runs go as the user "nobody" (the folder and everything in it become theirs), so a
   // file the test makes unreadable stays unreadable to the program.
   void AsUnprivilegedUser() {
-    runAs_ = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    RunAsNobody();
     for (const auto& entry : fs::recursive_directory_iterator(temp.Path())) {
       ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
     }
     ASSERT_EQ(chown(temp.Path().c_str(), 65534, 65534), 0);
   }
 
-  // Starts the program without a display, its stderr into a pipe.
+  // Later runs go as the user "nobody", the files staying whose they are.
+  void RunAsNobody() {
+    runAs_ = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+
+  // Starts the program without a display, its stdout and stderr into pipes.
   void Start(const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
+    output.clear();
+    errorOutput.clear();
+    int pipeEnds[2], outEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
+    ASSERT_EQ(pipe(outEnds), 0);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
       const std::string text = *entry;
@@ -66,6 +76,7 @@ class HeadlessRun {
     }
     // Its own folder for the single-instance lock, so tests running side by side do not meet.
     environment.push_back("XDG_RUNTIME_DIR=" + temp.Path());
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<std::string> argv = runAs_;
     argv.push_back(temp.Join("backup-tool"));
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -78,13 +89,18 @@ class HeadlessRun {
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
       dup2(pipeEnds[1], 2);
+      dup2(outEnds[1], 1);
       close(pipeEnds[0]);
       close(pipeEnds[1]);
+      close(outEnds[0]);
+      close(outEnds[1]);
       execve(argvPointers[0], argvPointers.data(), envPointers.data());
       _exit(127);
     }
     close(pipeEnds[1]);
+    close(outEnds[1]);
     stderrPipe_ = pipeEnds[0];
+    stdoutPipe_ = outEnds[0];
   }
 
   // Waits (generously) for the end; the exit code, or -1 when it did not exit normally in time.
@@ -96,12 +112,8 @@ class HeadlessRun {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     pid_ = -1;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(stderrPipe_, buffer, sizeof buffer)) > 0) {
-      errorOutput.append(buffer, static_cast<size_t>(got));
-    }
-    close(stderrPipe_);
+    ReadAll(stderrPipe_, errorOutput);
+    ReadAll(stdoutPipe_, output);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -113,10 +125,23 @@ class HeadlessRun {
   pid_t Pid() const { return pid_; }
 
   TempFolder temp;
+  std::string output;
   std::string errorOutput;
+  // More environment for later runs, such as XDG_CONFIG_HOME.
+  std::vector<std::string> extraEnvironment;
 
  private:
+  static void ReadAll(int& fd, std::string& text) {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    fd = -1;
+  }
+
   pid_t pid_ = -1;
   int stderrPipe_ = -1;
+  int stdoutPipe_ = -1;
   std::vector<std::string> runAs_;
 };

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,7 +88,7 @@ TEST(HeadlessTest, AutoExitRewritesTheSettingsFile) {
 }
 
 TEST(HeadlessTest, WithoutTheArgumentXItNeedsADisplay) {
-  const std::vector<std::vector<std::string>> cases = {{}, {"y"}, {"xx"}, {"-x"}};
+  const std::vector<std::vector<std::string>> cases = {{}, {"y"}, {"xx"}, {"-"}};
   for (const auto& arguments : cases) {
     HeadlessRun run;
     EXPECT_EQ(run.Run(arguments), 1) << arguments.size() << " arguments";
@@ -138,6 +140,120 @@ TEST(HeadlessTest, TermSignalStopsALongJobAndSaves) {
   EXPECT_EQ(ReadFileText(run.SettingsPath()),
             "[Profile]\nSynchronize Target=0\nMinimize On Use=1\nAuto Exit=1\nSource Folder=" +
                 run.temp.Join("source/") + "\nTarget Folder=" + target + "\n");
+}
+
+// Holds the single-instance lock of the copy, as a running instance would.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path)
+      : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0) << path;
+  }
+  ~HeldLock() { close(fd_); }
+
+ private:
+  int fd_;
+};
+
+TEST(HeadlessTest, HelpTellsTheUsageTheSettingsFileAndTheExitStatuses) {
+  HeadlessRun run;
+  EXPECT_EQ(run.Run({"--help"}), 0);
+  EXPECT_EQ(run.errorOutput, "");
+  EXPECT_EQ(run.output.rfind("Usage: plivex [x]\n", 0), 0u) << run.output;
+  // The copy runs from a folder of the running user's own: its settings are beside it.
+  for (const std::string& line :
+       {"Settings file: " + run.SettingsPath() + "\n", std::string("  plivex x "),
+        std::string("  0  the job ended"), std::string("  1  some items"),
+        std::string("  2  an unknown option\n")}) {
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << " in:\n" << run.output;
+  }
+}
+
+TEST(HeadlessTest, OptionsAreAnsweredWithoutADisplayEvenWhileAnotherInstanceRuns) {
+  HeadlessRun run;
+  HeldLock lock(run.temp.Join("backup-tool.lock"));
+  ASSERT_EQ(run.Run({"-h"}), 0);
+  const std::string usage = run.output;
+  const std::string running = "Plivex: Plivex is already running...\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string output;
+    std::string errorOutput;
+  };
+  const Case cases[] = {
+      {{"--version"}, 0, "plivex 1.05\n", ""},
+      {{"-V"}, 0, "plivex 1.05\n", ""},
+      {{"--help"}, 0, usage, ""},
+      {{"x", "-h"}, 0, usage, ""},
+      {{"--bogus"}, 2, "", usage},
+      {{"-x"}, 2, "", usage},
+      // The control: without an option the held lock is what answers.
+      {{"x"}, 0, "", running},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = c.arguments.back();
+    EXPECT_EQ(run.Run(c.arguments), c.exitCode) << shown;
+    EXPECT_EQ(run.output, c.output) << shown;
+    EXPECT_EQ(run.errorOutput, c.errorOutput) << shown;
+    EXPECT_FALSE(fs::exists(run.SettingsPath())) << shown;
+  }
+}
+
+// Makes a path reachable and usable by the unprivileged account the test runs the program as.
+void GiveToNobody(const std::string& path) {
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+}
+
+TEST(HeadlessTest, AProgramInAFolderNotTheUsersOwnKeepsItsSettingsInTheConfigFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand folders to another account";
+  struct Case {
+    const char* name;
+    int folderOwnedByNobody;
+    int runAsNobody;
+    int besideExpected;
+  };
+  const Case cases[] = {
+      {"root runs a copy in a folder of its own", 0, 0, 1},
+      {"root runs a copy in another user's folder", 1, 0, 0},
+      {"a user runs a copy in root's folder", 0, 1, 0},
+      {"a user runs a copy in a folder of their own", 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    HeadlessRun run;
+    fs::create_directory(run.temp.Join("config"));
+    WriteFileText(run.temp.Join("source/a.txt"), "alpha");
+    for (const char* name : {"source", "source/a.txt", "target", "config"}) {
+      GiveToNobody(run.temp.Join(name));
+    }
+    if (c.folderOwnedByNobody) GiveToNobody(run.temp.Path());
+    if (c.runAsNobody) run.RunAsNobody();
+    run.extraEnvironment = {"XDG_CONFIG_HOME=" + run.temp.Join("config"),
+                            "HOME=" + run.temp.Join("config")};
+    const std::string configPath = run.temp.Join("config/plivex/Plivex.ini");
+    const std::string expectedPath = c.besideExpected ? run.SettingsPath() : configPath;
+    const std::string otherPath = c.besideExpected ? configPath : run.SettingsPath();
+    const std::string wrong = run.Settings(0, 0, "/nowhere/", "/nowhere/");
+    // Beside a program that is not the user's own lies a file naming a missing source: reading
+    // it would refuse the job.
+    if (!c.besideExpected) WriteFileText(run.SettingsPath(), wrong);
+    fs::create_directory(run.temp.Join("config/plivex"));
+    GiveToNobody(run.temp.Join("config/plivex"));
+    WriteFileText(expectedPath, "[Profile]\nMinimize On Use=2\nAuto Exit=1\nSource Folder=" +
+                                    run.temp.Join("source/") +
+                                    "\nTarget Folder=" + run.temp.Join("target/") + "\n");
+    GiveToNobody(expectedPath);
+    EXPECT_EQ(run.Run({"x"}), 0) << c.name << ": " << run.errorOutput;
+    EXPECT_EQ(run.errorOutput, "") << c.name;
+    EXPECT_EQ(ReadFileText(run.temp.Join("target/a.txt")), "alpha") << c.name;
+    // Auto Exit saved the options back (2 becomes 1) into the file it read.
+    EXPECT_NE(ReadFileText(expectedPath).find("Minimize On Use=1\n"), std::string::npos) << c.name;
+    if (c.besideExpected) {
+      EXPECT_FALSE(fs::exists(otherPath)) << c.name;
+    } else {
+      EXPECT_EQ(ReadFileText(otherPath), wrong) << c.name;
+    }
+  }
 }
 
 }  // namespace
