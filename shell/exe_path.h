@@ -24,9 +24,9 @@ std::string FindSettingsPathForExe();
 
 // The rule behind the Linux path. An installed program's folder is never written, for root
 // neither: the folder lies under a system prefix (/usr/, /opt/, ...), or it is not the running
-// user's own (owned by another user, or not writable). Everything else (a build folder, a copy
-// in the home folder, a stick) keeps the file beside the program. folderIsOwn: the folder
-// belongs to the running user and they may write it. configFolder ends in the separator; empty
-// when the user has none, and then the result is empty: no settings file at all.
+// user's own (owned by another user, not writable, or writable by everyone). Everything else (a
+// build folder, a copy in the home folder, a stick) keeps the file beside the program. folderIsOwn:
+// the folder belongs to the running user and they may write it. configFolder ends in the separator;
+// empty when the user has none, and then the result is empty: no settings file at all.
 std::string ChooseSettingsPath(const std::string& exeFolder, int folderIsOwn,
                                const std::string& configFolder);

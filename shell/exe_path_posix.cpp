@@ -40,12 +40,14 @@ static std::string UserConfigFolder() {
   return base + "plivex/";
 }
 
-// The folder belongs to the running user and they may write it. Ownership counts, not only the
-// right to write: root may write anywhere, and a shared writable folder (/tmp) is nobody's own.
+// The folder belongs to the running user, they may write it, and nobody else may (world-writable,
+// like /tmp): only then can no other user have put a Plivex.ini there. Ownership counts, not only
+// the right to write, since root may write anywhere.
 static int IsOwnFolder(const std::string& folder) {
   struct stat info;
   if (stat(folder.c_str(), &info) != 0) return 0;
-  return info.st_uid == geteuid() && access(folder.c_str(), W_OK) == 0;
+  return info.st_uid == geteuid() && (info.st_mode & S_IWOTH) == 0 &&
+         access(folder.c_str(), W_OK) == 0;
 }
 
 std::string FindSettingsPathForExe() {

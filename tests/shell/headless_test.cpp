@@ -210,14 +210,16 @@ TEST(HeadlessTest, AProgramInAFolderNotTheUsersOwnKeepsItsSettingsInTheConfigFol
   struct Case {
     const char* name;
     int folderOwnedByNobody;
+    int worldWritable;
     int runAsNobody;
     int besideExpected;
   };
   const Case cases[] = {
-      {"root runs a copy in a folder of its own", 0, 0, 1},
-      {"root runs a copy in another user's folder", 1, 0, 0},
-      {"a user runs a copy in root's folder", 0, 1, 0},
-      {"a user runs a copy in a folder of their own", 1, 1, 1},
+      {"root runs a copy in a folder of its own", 0, 0, 0, 1},
+      {"root runs a copy in another user's folder", 1, 0, 0, 0},
+      {"root runs a copy in a folder anyone may write", 0, 1, 0, 0},
+      {"a user runs a copy in root's folder", 0, 0, 1, 0},
+      {"a user runs a copy in a folder of their own", 1, 0, 1, 1},
   };
   for (const Case& c : cases) {
     HeadlessRun run;
@@ -227,6 +229,7 @@ TEST(HeadlessTest, AProgramInAFolderNotTheUsersOwnKeepsItsSettingsInTheConfigFol
       GiveToNobody(run.temp.Join(name));
     }
     if (c.folderOwnedByNobody) GiveToNobody(run.temp.Path());
+    if (c.worldWritable) fs::permissions(run.temp.Path(), fs::perms::all | fs::perms::sticky_bit);
     if (c.runAsNobody) run.RunAsNobody();
     run.extraEnvironment = {"XDG_CONFIG_HOME=" + run.temp.Join("config"),
                             "HOME=" + run.temp.Join("config")};
