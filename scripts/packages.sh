@@ -22,6 +22,8 @@ plivex_install_packages() {
     *" i386 "*) ;;
     *) $sudo dpkg --add-architecture i386 ;;
   esac
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  # Waits for another package tool at work (a package check installs and removes plivex).
+  local wait="-o DPkg::Lock::Timeout=600"
+  $sudo apt-get $wait update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get $wait install -y -qq --no-install-recommends $missing >/dev/null
 }
