@@ -46,8 +46,9 @@ int AppMain(HINSTANCE) {
   MSG msg = {};
   // GetMessageA gives -1 on a broken call; leaving then is safer than spinning.
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    const HWND active = GetActiveWindow();
-    if (IsWindow(active) && IsDialogMessageA(active, &msg)) continue;
+    // The main window by its handle: keys typed before it became active still reach its controls.
+    const HWND window = win32Window.mainWindow;
+    if (IsWindow(window) && IsDialogMessageA(window, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

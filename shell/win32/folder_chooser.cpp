@@ -25,7 +25,7 @@ std::string BrowseForFolder(const std::string& title, UINT flags,
   char result[2048] = "";
   EnsureOleInitialized();
   BROWSEINFOA browse = {};
-  browse.hwndOwner = GetActiveWindow();
+  browse.hwndOwner = win32Window.mainWindow;
   browse.lpszTitle = title.c_str();
   browse.ulFlags = flags;
   browse.lpfn = SelectInitialFolder;

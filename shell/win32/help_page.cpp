@@ -11,6 +11,16 @@ using ShowHtmlDialogFunction = HRESULT(WINAPI*)(HWND, IMoniker*, VARIANT*, WCHAR
 
 static const int kWideUnits = 512;
 
+HMODULE LoadSystemLibrary(const std::string& name) {
+  char folder[MAX_PATH] = "";
+  const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  // The altered search path looks for the library's own dependencies beside it, in the system
+  // folder, rather than beside the program.
+  return LoadLibraryExA((std::string(folder) + "\\" + name).c_str(), nullptr,
+                        LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 void ShowHelpPage(const std::string& url, int width, int height) {
   const std::string options = HelpOptionsText(width, height);
   WCHAR wideUrl[kWideUnits];
@@ -19,7 +29,7 @@ void ShowHelpPage(const std::string& url, int width, int height) {
   if (!MultiByteToWideChar(CP_ACP, 0, url.c_str(), -1, wideUrl, kWideUnits)) return;
   if (!MultiByteToWideChar(CP_ACP, 0, options.c_str(), -1, wideOptions, kWideUnits)) return;
   EnsureOleInitialized();
-  const HMODULE library = LoadLibraryA("MSHTML.DLL");
+  const HMODULE library = LoadSystemLibrary("MSHTML.DLL");
   if (!library) return;
   const FARPROC found = GetProcAddress(library, "ShowHTMLDialog");
   if (found) {

@@ -8,12 +8,14 @@
 #include "shell/command_line.h"
 #include "shell/exe_path.h"
 #include "shell/win32/main_window.h"
+#include "shell/win32/panels.h"
 #include "shell/win32/win32_window.h"
 
 Win32Window win32Window;
 
 static const DWORD kMainStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-static const DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT;
+// A folder path is drawn as it is: an ampersand in it marks no access key.
+static const DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
 static const DWORD kBoxStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
 static const DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_MULTILINE;
 
@@ -61,6 +63,7 @@ static void CreateControls(HFONT font) {
                                          moduleInstance, nullptr);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     if ((row.style & BS_TYPEMASK) == BS_AUTOCHECKBOX && row.width == 0) SizeToCaption(control, row);
+    if (row.style == kLabelStyle) KeepLabelOutOfKeyboard(control);
     win32Window.*row.field = control;
   }
 }

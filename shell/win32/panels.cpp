@@ -51,6 +51,20 @@ HBRUSH GetLabelColors(COLORREF textColor, HDC dc, HWND control) {
   return labelBrush;
 }
 
+static WNDPROC staticProcedure = nullptr;
+
+static LRESULT CALLBACK FolderLabelProcedure(HWND label, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+  if (message == WM_GETDLGCODE) return 0;
+  return CallWindowProcA(staticProcedure, label, message, wParam, lParam);
+}
+
+void KeepLabelOutOfKeyboard(HWND label) {
+  const LONG_PTR previous =
+      SetWindowLongPtrA(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FolderLabelProcedure));
+  staticProcedure = reinterpret_cast<WNDPROC>(previous);
+}
+
 int CursorInWindow(HWND window) {
   POINT cursor = {};
   GetCursorPos(&cursor);
@@ -68,10 +82,16 @@ static int PanelHit(const Panel& panel, int x, int y) {
   return overLabel || insideFrame;
 }
 
-void TrackPanelHover(int x, int y) {
+int TrackPanelHover() {
+  POINT cursor = {};
+  GetCursorPos(&cursor);
+  ScreenToClient(win32Window.mainWindow, &cursor);
+  int hit = 0;
   for (const Panel& panel : kPanels) {
-    if (PanelHit(panel, x, y)) SetCursor(LoadCursorA(nullptr, IDC_HAND));
+    if (PanelHit(panel, cursor.x, cursor.y)) hit = 1;
   }
+  if (hit) SetCursor(LoadCursorA(nullptr, IDC_HAND));
+  return hit;
 }
 
 void ClickFolderPanel(int x, int y) {
@@ -87,10 +107,17 @@ void OpenFolderInExplorer(int panel) {
     return;
   }
   ShowWindow(win32Window.mainWindow, SW_MINIMIZE);
-  RunCommand("explorer " + folder, SW_SHOWNORMAL);
+  RunCommand(WindowsFolderFile("explorer.exe"), "explorer " + folder, SW_SHOWNORMAL);
 }
 
-void RunCommand(const std::string& commandLine, int showMode) {
+std::string WindowsFolderFile(const std::string& name) {
+  char folder[MAX_PATH] = "";
+  const UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::string();
+  return std::string(folder) + "\\" + name;
+}
+
+void RunCommand(const std::string& program, const std::string& commandLine, int showMode) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -99,8 +126,11 @@ void RunCommand(const std::string& commandLine, int showMode) {
   // CreateProcessA may write into the command line, so it gets a copy of its own.
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
-  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                     nullptr, &startup, &process)) {
+  // No program path means nothing is started: a search would try the program's own folder and
+  // the current folder first.
+  if (!program.empty() &&
+      CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                     nullptr, nullptr, &startup, &process)) {
     WaitForInputIdle(process.hProcess, 1500);
   }
   if (process.hThread) CloseHandle(process.hThread);

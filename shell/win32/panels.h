@@ -13,15 +13,26 @@ void DrawFrame(HDC dc, const RECT& rect, COLORREF color);
 // owned here and is replaced at the next request.
 HBRUSH GetLabelColors(COLORREF textColor, HDC dc, HWND control);
 
+// A folder label takes no part in keyboard handling. SS_NOPREFIX draws an ampersand as it is,
+// but some systems' dialog handling still looks for an access key in the text of every control
+// that calls itself a static; the label answers that it is none.
+void KeepLabelOutOfKeyboard(HWND label);
+
 // 1 when the cursor's screen position lies inside the window's screen rectangle.
 int CursorInWindow(HWND window);
 
+// Shows the hand cursor while the mouse is over a panel; 1 when it did. For WM_SETCURSOR.
+int TrackPanelHover();
 // x, y: mouse point in client pixels. Both only while no job runs.
-void TrackPanelHover(int x, int y);
 void ClickFolderPanel(int x, int y);
 
 // Shows the panel's folder in the shell's file browser, or says that it does not exist.
 void OpenFolderInExplorer(int panel);
 
-// Starts a program from a command line without waiting for it to end.
-void RunCommand(const std::string& commandLine, int showMode);
+// The full path of a file in the Windows folder; empty when the folder cannot be had.
+std::string WindowsFolderFile(const std::string& name);
+
+// Starts the program at that full path with the command line (program name first) without
+// waiting for it to end. Nothing is searched for, so no file beside this program or in the
+// current folder can stand in for it.
+void RunCommand(const std::string& program, const std::string& commandLine, int showMode);

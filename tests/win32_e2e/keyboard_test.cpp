@@ -1,4 +1,6 @@
-// Dialog-style keyboard handling of the main window: access keys, Tab, Enter and Esc.
+// Dialog-style keyboard handling of the main window, typed as a user types: access keys, Tab,
+// Enter and Esc, an ampersand in a folder name, and keys typed ahead of a job's start. The window
+// is active before the first key, and each key's effect is awaited before the next one.
 #include <gtest/gtest.h>
 
 #include "job/messages.h"
@@ -6,27 +8,25 @@
 
 namespace {
 
+const char kTargetMissing[] =
+    "Target folder does not exist...\r\n\r\nPlease configure application first";
+
 class Keyboard : public testing::Test {
  protected:
-  void SetUp() override {
+  void Start(const std::string& settings = "") {
+    if (!settings.empty()) WriteTextFile(box_.Path("Plivex.ini"), settings);
     ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
     window_ = plivex_.WaitForVisibleWindow();
     ASSERT_NE(window_, nullptr);
     thread_ = GetWindowThreadProcessId(window_, nullptr);
+    ASSERT_TRUE(Activate(window_));
   }
 
-  void AltKey(char letter) {
-    PostMessageA(Focus(), WM_SYSCHAR, static_cast<WPARAM>(letter), 1 << 29);
-  }
-  void Key(WPARAM virtualKey) {
-    PostMessageA(Focus(), WM_KEYDOWN, virtualKey, 0);
-    PostMessageA(Focus(), WM_KEYUP, virtualKey, 0xC0000001);
-  }
   HWND Focus() {
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
     GetGUIThreadInfo(thread_, &info);
-    return info.hwndFocus ? info.hwndFocus : window_;
+    return info.hwndFocus;
   }
   LRESULT Check(int id) { return SendMessageA(GetDlgItem(window_, id), BM_GETCHECK, 0, 0); }
 
@@ -37,31 +37,32 @@ class Keyboard : public testing::Test {
 };
 
 TEST_F(Keyboard, AltLettersToggleTheCheckBoxes) {
+  Start();
   const struct {
     char letter;
     int id;
-  } keys[] = {{'c', 15}, {'u', 14}, {'a', 13}};
+  } keys[] = {{'C', 15}, {'U', 14}, {'A', 13}};
   for (const auto& key : keys) {
     SCOPED_TRACE(key.letter);
-    AltKey(key.letter);
+    TypeKeys({{static_cast<WORD>(key.letter), 1}});
     EXPECT_TRUE(WaitUntil([&] { return Check(key.id) == BST_CHECKED; }));
   }
 }
 
 TEST_F(Keyboard, TabMovesAmongTheTabStopsOnly) {
+  Start();
   const int order[] = {15, 14, 13, 10, 11, 12, 16, 15};
   for (int id : order) {
-    Key(VK_TAB);
+    TypeKeys({{VK_TAB, 0}});
     EXPECT_TRUE(WaitUntil([&] { return Focus() == GetDlgItem(window_, id); }))
         << "expected focus on control " << id << ", got " << GetDlgCtrlID(Focus());
   }
 }
 
 TEST_F(Keyboard, EnterAndEscapeChangeNothing) {
-  Key(VK_RETURN);
-  Key(VK_ESCAPE);
-  // Posted after the two keys, so once it shows they have been handled.
-  AltKey('c');
+  Start();
+  // Alt+C comes after the two keys, so once it shows they have been handled.
+  TypeKeys({{VK_RETURN, 0}, {VK_ESCAPE, 0}, {'C', 1}});
   ASSERT_TRUE(WaitUntil([&] { return Check(15) == BST_CHECKED; }));
   EXPECT_EQ(plivex_.DialogWindow(), nullptr);
   EXPECT_TRUE(plivex_.Running());
@@ -70,11 +71,54 @@ TEST_F(Keyboard, EnterAndEscapeChangeNothing) {
 }
 
 TEST_F(Keyboard, AltPPressesTheRunButton) {
-  AltKey('p');
+  Start();
+  TypeKeys({{'P', 1}});
   const HWND message = plivex_.WaitForMessageBox();
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(MessageText(message), kSourceMissingMessage);
   ASSERT_TRUE(AnswerMessageBox(message, IDOK));
+}
+
+// A folder label shows the path as it is: its ampersand marks no access key that would take
+// Alt+P from the run button.
+TEST_F(Keyboard, AnAmpersandInAFolderIsShownAsItIsAndTakesNoKey) {
+  const std::string source = box_.Path("R&P\\");
+  MakeFolders(source);
+  Start(SettingsText(0, 0, 0, source, box_.Path("missing\\")));
+  EXPECT_EQ(WindowText(GetWindow(window_, GW_CHILD)), source);
+  TypeKeys({{'P', 1}});
+  const HWND message = plivex_.WaitForMessageBox();
+  ASSERT_NE(message, nullptr) << "Alt+P did not press the run button";
+  EXPECT_EQ(MessageText(message), kTargetMissing);
+  ASSERT_TRUE(AnswerMessageBox(message, IDOK));
+}
+
+// Alt+P starts a job; Alt+S typed right behind it reaches the window before the job has switched
+// it to working. The folders stay as they are and no chooser opens.
+TEST_F(Keyboard, AltSTypedAheadOfAJobOpensNoChooser) {
+  const std::string source = box_.Path("source\\");
+  const std::string target = box_.Path("target\\");
+  MakeFolders(source + "big");
+  MakeFolders(target);
+  for (int i = 0; i < 32; ++i) {
+    MakeSparseFile(source + "big\\file" + std::to_string(i) + ".bin", 64LL << 20);
+  }
+  Start(SettingsText(0, 0, 0, source, target));
+  TypeKeys({{'P', 1}, {'S', 1}, {'T', 1}});
+  ASSERT_TRUE(WaitUntil([&] { return WindowText(window_) == "Plivex: Working..."; }));
+  // The window handles input before it returns to its loop; the keys are handled by then.
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(GetDlgItem(window_, 10)); }));
+  ASSERT_TRUE(Settle(window_));
+  EXPECT_EQ(plivex_.DialogWindow(), nullptr) << "a chooser opened during the job";
+  EXPECT_EQ(WindowText(GetWindow(window_, GW_CHILD)), source);
+  PostMessageA(window_, WM_CLOSE, 0, 0);
+  const HWND question = plivex_.WaitForMessageBox();
+  ASSERT_NE(question, nullptr);
+  ASSERT_TRUE(AnswerMessageBox(question, IDYES));
+  DWORD code = 1;
+  ASSERT_TRUE(plivex_.WaitForExit(code));
+  EXPECT_EQ(ProfileValue(box_.Path("Plivex.ini"), "Source Folder"), source);
+  EXPECT_EQ(ProfileValue(box_.Path("Plivex.ini"), "Target Folder"), target);
 }
 
 }  // namespace

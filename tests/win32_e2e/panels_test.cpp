@@ -50,4 +50,40 @@ TEST(FolderPanels, ClickInsideAFrameReportsTheMissingFolderAndOutsideDoesNothing
   EXPECT_EQ(code, 0u);
 }
 
+// The file browser is the system's, from the Windows folder, whatever lies beside the program
+// (its own folder is also the current one); the command line keeps the form "explorer " and the
+// folder, blanks and final backslash as they are.
+TEST(FolderPanels, AClickStartsTheSystemsFileBrowserWithTheFolderAsItIs) {
+  Sandbox box;
+  const std::string source = box.Path("My Files\\");
+  MakeFolders(source);
+  WriteTextFile(box.Path("Plivex.ini"), SettingsText(0, 0, 0, source, ""));
+  ASSERT_TRUE(CopyFileA(BuildFilePath(PLIVEX_EXPLORER_STAND_IN).c_str(),
+                        box.Path("explorer.exe").c_str(), FALSE));
+  PlivexProcess plivex;
+  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder())));
+  const HWND window = plivex.WaitForVisibleWindow();
+  ASSERT_NE(window, nullptr);
+  SetCursorPos(0, 0);
+  SendNotifyMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+  ASSERT_TRUE(WaitUntil([&] { return IsIconic(window) != 0; }));
+  DWORD browser = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (browser = FindChildProcess(plivex.Id(), "explorer.exe")); }))
+      << "no file browser was started";
+  const std::string program = ProcessImagePath(browser);
+  const std::string commandLine = ProcessCommandLine(browser);
+  EndProcess(browser);
+  char windows[MAX_PATH] = "";
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  // Wine runs its own explorer for the Windows folder's, from the system folder inside it.
+  const std::string windowsFolder = std::string(windows) + "\\";
+  EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, program.c_str(),
+                           static_cast<int>(windowsFolder.size()), windowsFolder.c_str(), -1),
+            CSTR_EQUAL)
+      << program;
+  EXPECT_EQ(commandLine, "explorer " + source);
+  EXPECT_FALSE(FileExists(box.Path("explorer-started.txt")))
+      << "the program beside plivex ran: " << ReadTextFile(box.Path("explorer-started.txt"));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "plivex_driver.h"
 
+#include <tlhelp32.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,13 +11,17 @@
 
 namespace fs = std::filesystem;
 
-std::string PlivexExePath() {
-  // The build passes a host path; wine shows the host's root as drive Z:.
-  std::string path = "Z:" + std::string(PLIVEX_EXE);
+std::string BuildFilePath(const char* hostPath) {
+  // Wine shows the host's root as drive Z:.
+  std::string path = "Z:" + std::string(hostPath);
   for (char& c : path) {
     if (c == '/') c = '\\';
   }
   return path;
+}
+
+std::string PlivexExePath() {
+  return BuildFilePath(PLIVEX_EXE);
 }
 
 Sandbox::Sandbox(const std::string& parent) {
@@ -294,6 +300,136 @@ void MoveToCorner(HWND window, int corner) {
   const int x = corner & 1 ? GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left) : 0;
   const int y = corner & 2 ? GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top) : 0;
   SetWindowPos(window, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
+}
+
+void TypeKeys(const std::vector<Keystroke>& keys) {
+  std::vector<INPUT> inputs;
+  auto add = [&](WORD virtualKey, DWORD flags) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = flags;
+    inputs.push_back(input);
+  };
+  for (const Keystroke& key : keys) {
+    if (key.alt) add(VK_MENU, 0);
+    add(key.virtualKey, 0);
+    add(key.virtualKey, KEYEVENTF_KEYUP);
+    if (key.alt) add(VK_MENU, KEYEVENTF_KEYUP);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+int Activate(HWND window) {
+  return WaitUntil([&] {
+    if (GetForegroundWindow() == window) return true;
+    SetForegroundWindow(window);
+    return false;
+  });
+}
+
+static LRESULT CALLBACK OwnWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+OwnActiveWindow::OwnActiveWindow() {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = OwnWindowProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "PlivexTestWindow";
+  RegisterClassA(&windowClass);
+  window_ = CreateWindowExA(0, "PlivexTestWindow", "test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                            200, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  Activate(window_);
+}
+
+OwnActiveWindow::~OwnActiveWindow() {
+  DestroyWindow(window_);
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+  char previous[4096] = "";
+  const DWORD length = GetEnvironmentVariableA(name, previous, sizeof previous);
+  hadValue_ = length > 0 && length < sizeof previous;
+  if (hadValue_) previous_ = previous;
+  SetEnvironmentVariableA(name, value.c_str());
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  SetEnvironmentVariableA(name_.c_str(), hadValue_ ? previous_.c_str() : nullptr);
+}
+
+DWORD FindChildProcess(DWORD parentId, const char* fileName) {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  DWORD found = 0;
+  for (BOOL more = Process32First(snapshot, &entry); more && !found;
+       more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == parentId && lstrcmpiA(entry.szExeFile, fileName) == 0) {
+      found = entry.th32ProcessID;
+    }
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+std::string ProcessImagePath(DWORD processId) {
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  if (!process) return std::string();
+  char path[MAX_PATH] = "";
+  DWORD size = MAX_PATH;
+  if (!QueryFullProcessImageNameA(process, 0, path, &size)) path[0] = '\0';
+  CloseHandle(process);
+  return path;
+}
+
+// The 32-bit layouts of the two records that lead to a process's command line.
+struct ProcessParameters32 {
+  BYTE unused[0x40];
+  USHORT length;
+  USHORT maximumLength;
+  DWORD buffer;
+};
+
+std::string ProcessCommandLine(DWORD processId) {
+  using QueryFunction = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  const auto query = reinterpret_cast<QueryFunction>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+  const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+  if (!process || !query) return std::string();
+  std::string text;
+  struct {
+    LONG exitStatus;
+    DWORD peb;
+    DWORD rest[4];
+  } basic = {};
+  DWORD parametersAddress = 0;
+  ProcessParameters32 parameters = {};
+  if (query(process, 0, &basic, sizeof basic, nullptr) == 0 &&
+      ReadProcessMemory(process, reinterpret_cast<void*>(basic.peb + 0x10), &parametersAddress,
+                        sizeof parametersAddress, nullptr) &&
+      ReadProcessMemory(process, reinterpret_cast<void*>(parametersAddress), &parameters,
+                        sizeof parameters, nullptr)) {
+    std::wstring wide(parameters.length / 2, L'\0');
+    if (ReadProcessMemory(process, reinterpret_cast<void*>(parameters.buffer), wide.data(),
+                          parameters.length, nullptr)) {
+      char narrow[4096] = "";
+      WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
+      text = narrow;
+    }
+  }
+  CloseHandle(process);
+  return text;
+}
+
+void EndProcess(DWORD processId) {
+  const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
+  if (!process) return;
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, 5000);
+  CloseHandle(process);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // A fresh folder under the temporary folder, removed with everything in it by the destructor.
 class Sandbox {
@@ -39,7 +40,9 @@ int WaitUntil(const std::function<bool()>& condition, DWORD deadlineMs = 15000);
 std::string SettingsText(int synchronize, int minimize, int autoExit, const std::string& source,
                          const std::string& target);
 
-// The built plivex.exe, as a path this Windows program can open.
+// A file of the build, named by its host path, as a path this Windows program can open.
+std::string BuildFilePath(const char* hostPath);
+// The built plivex.exe.
 std::string PlivexExePath();
 
 class PlivexProcess {
@@ -106,6 +109,54 @@ long long TreeBytes(const std::string& folder, int* fileCount = nullptr);
 
 // Creates a file of that size whose blocks are not written (quick to make, slow to copy).
 void MakeSparseFile(const std::string& path, long long size);
+
+// Real input, as a user types it: the keys go to whichever window is active, so a test that
+// types first makes its window active with Activate and runs alone (RUN_SERIAL), since a window
+// that another test opens would take the keys. A key with alt is pressed with Alt held down.
+struct Keystroke {
+  WORD virtualKey;
+  int alt;
+};
+// All keys in one go, typed ahead of the program's handling of any of them.
+void TypeKeys(const std::vector<Keystroke>& keys);
+// Makes the window the active one and waits until it is; 1 when it became so.
+int Activate(HWND window);
+
+// A plain window of the test's own, made active, so a program under test is not the active one.
+// Destroyed with the object.
+class OwnActiveWindow {
+ public:
+  OwnActiveWindow();
+  ~OwnActiveWindow();
+  OwnActiveWindow(const OwnActiveWindow&) = delete;
+  OwnActiveWindow& operator=(const OwnActiveWindow&) = delete;
+  HWND Handle() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+// Sets an environment variable of the test process, which the programs it starts inherit, and
+// puts back the previous value with the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_, previous_;
+  int hadValue_ = 0;
+};
+
+// The first process with that file name (e.g. "explorer.exe") that the parent started; 0 if none.
+DWORD FindChildProcess(DWORD parentId, const char* fileName);
+// A process's full program path and its command line as it was started; empty when unreadable.
+std::string ProcessImagePath(DWORD processId);
+std::string ProcessCommandLine(DWORD processId);
+// Ends a process that a test made the program start, and waits for its end.
+void EndProcess(DWORD processId);
 
 // The seven controls that a job disables, by id.
 extern const int kJobControlIds[7];
