@@ -38,13 +38,14 @@ TEST(Cursor, OverAPanelTheHandStaysWhenTheWindowIsAskedAgain) {
   ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder())));
   const HWND window = plivex.WaitForVisibleWindow();
   ASSERT_NE(window, nullptr);
+  // Below the panels and left of the buttons: the class's arrow, wherever the pointer was.
+  POINT free = {100, 130};
+  ClientToScreen(window, &free);
+  SetCursorPos(free.x, free.y);
   ASSERT_TRUE(Activate(window));
-
-  // Below the panels and left of the buttons: the class's arrow.
   MoveMouseTo(window, 100, 130);
-  ASSERT_TRUE(Settle(window));
+  ASSERT_TRUE(WaitUntil([] { return ShownCursor() != nullptr; }));
   const HCURSOR arrow = ShownCursor();
-  ASSERT_NE(arrow, nullptr);
 
   const struct {
     int x, y;

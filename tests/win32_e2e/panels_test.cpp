@@ -77,9 +77,7 @@ TEST(FolderPanels, AClickStartsTheSystemsFileBrowserWithTheFolderAsItIs) {
   GetWindowsDirectoryA(windows, MAX_PATH);
   // Wine runs its own explorer for the Windows folder's, from the system folder inside it.
   const std::string windowsFolder = std::string(windows) + "\\";
-  EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, program.c_str(),
-                           static_cast<int>(windowsFolder.size()), windowsFolder.c_str(), -1),
-            CSTR_EQUAL)
+  EXPECT_EQ(lstrcmpiA(program.substr(0, windowsFolder.size()).c_str(), windowsFolder.c_str()), 0)
       << program;
   EXPECT_EQ(commandLine, "explorer " + source);
   EXPECT_FALSE(FileExists(box.Path("explorer-started.txt")))

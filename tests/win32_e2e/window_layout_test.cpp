@@ -16,8 +16,9 @@ struct ExpectedControl {
 };
 
 const ExpectedControl kControls[] = {
-    {"Static", "", 0, 10, 12, 154, 16, 0x50000000},
-    {"Static", "", 0, 10, 42, 154, 16, 0x50000000},
+    // The folder labels draw an ampersand as it is (SS_NOPREFIX).
+    {"Static", "", 0, 10, 12, 154, 16, 0x50000080},
+    {"Static", "", 0, 10, 42, 154, 16, 0x50000080},
     {"Button", "Syn&chronize Target", 15, 7, 68, 0, 0, 0x50010003},
     {"Button", "Minimize On &Use", 14, 7, 88, 0, 0, 0x50010003},
     {"Button", "&Auto Exit", 13, 7, 108, 0, 0, 0x50010003},
