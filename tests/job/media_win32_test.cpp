@@ -8,10 +8,9 @@
 #include "job/checks.h"
 #include "job/fake_view.h"
 #include "job/media_win32.h"
+#include "job/messages.h"
 
 namespace {
-
-const char kRefusal[] = "Invalid choice...\r\n\r\nTarget folder must reside on writable media";
 
 struct DriveCase {
   const char* target;
@@ -39,7 +38,8 @@ TEST(WritableMedia, OnlyACdRomDriveRefusesTheTarget) {
     view.messages.clear();
     EXPECT_EQ(CheckWritableMedia(c.target), c.accepted);
     const std::vector<std::string> expected =
-        c.accepted ? std::vector<std::string>{} : std::vector<std::string>{kRefusal};
+        c.accepted ? std::vector<std::string>{}
+                   : std::vector<std::string>{kNotWritableMediaMessage};
     EXPECT_EQ(view.messages, expected);
   }
   // A kind the system cannot tell is left for the copy to try.

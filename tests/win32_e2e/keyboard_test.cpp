@@ -8,9 +8,6 @@
 
 namespace {
 
-const char kTargetMissing[] =
-    "Target folder does not exist...\r\n\r\nPlease configure application first";
-
 class Keyboard : public testing::Test {
  protected:
   void Start(const std::string& settings = "") {
@@ -89,7 +86,7 @@ TEST_F(Keyboard, AnAmpersandInAFolderIsShownAsItIsAndTakesNoKey) {
   TypeKeys({{'P', 1}});
   const HWND message = plivex_.WaitForMessageBox();
   ASSERT_NE(message, nullptr) << "Alt+P did not press the run button";
-  EXPECT_EQ(MessageText(message), kTargetMissing);
+  EXPECT_EQ(MessageText(message), kTargetMissingMessage);
   ASSERT_TRUE(AnswerMessageBox(message, IDOK));
 }
 
