@@ -27,6 +27,11 @@ struct AppState {
 
 extern AppState appState;
 
+// 1 from the moment a job is accepted until the window is idle again: the folders are not to be
+// changed and the panels do not act then. The worker's working state comes a little after the
+// acceptance, and a typed-ahead key or click must not slip into that gap.
+int FoldersLocked();
+
 enum CommandId {
   CMD_SOURCE = 10,
   CMD_TARGET = 11,

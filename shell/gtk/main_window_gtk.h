@@ -26,12 +26,14 @@ gboolean on_fixed_draw(GtkWidget* widget, cairo_t* cr, gpointer data);
 // Applies appState.labelTextColor to both labels.
 void UpdateLabelColor();
 
-// The "pointer" cursor over a panel while idle; the default cursor elsewhere.
+// The "pointer" cursor over a panel while the folders are not locked (FoldersLocked); the default
+// cursor elsewhere.
 void TrackPanelHover(int x, int y);
-// Opens the clicked panel's folder in the desktop's file manager.
+// Opens the clicked panel's folder in the desktop's file manager; nothing while locked.
 void ClickFolderPanel(int x, int y);
 void OpenFolderInExplorer(int index);
-// Lets the user pick the folder of panel index (0 source, 1 target) and stores it.
+// Lets the user pick the folder of panel index (0 source, 1 target) and stores it; nothing while
+// locked.
 void ChooseFolder(int index);
 
 // The help page in a modal dialog of the given size, owned by the main window.

@@ -49,11 +49,12 @@ void UpdateLabelColor() {
 void TrackPanelHover(int x, int y) {
   GdkWindow* window = gtkShell.window ? gtk_widget_get_window(gtkShell.window) : nullptr;
   if (!window) return;
-  const int hit = appState.busy.load() == 0 && PanelAt(x, y) >= 0;
+  const int hit = !FoldersLocked() && PanelAt(x, y) >= 0;
   gdk_window_set_cursor(window, hit ? gtkShell.pointer : nullptr);
 }
 
 void ClickFolderPanel(int x, int y) {
+  if (FoldersLocked()) return;
   const int index = PanelAt(x, y);
   if (index >= 0) OpenFolderInExplorer(index);
 }
@@ -71,6 +72,7 @@ void OpenFolderInExplorer(int index) {
 }
 
 void ChooseFolder(int index) {
+  if (FoldersLocked()) return;
   const PanelInfo& panel = kPanels[index];
   const std::string current = appState.*(panel.folder);
   const std::string initial = !current.empty() && PathExists(current) ? current : GetExeFolder();
@@ -87,7 +89,8 @@ void ChooseFolder(int index) {
     g_free(name);
   }
   gtk_widget_destroy(dialog);
-  if (chosen.empty()) return;
+  // A job may have been started while the chooser was open.
+  if (chosen.empty() || FoldersLocked()) return;
 
   EnsureTrailingSeparator(chosen);
   if (index == 1 && !CheckWritableMedia(chosen)) return;

@@ -81,6 +81,12 @@ gboolean on_window_delete_event(GtkWidget*, GdkEvent*, gpointer) {
   return TRUE;
 }
 
+// Shown, the toolkit gives the first control the focus; like the Windows program's window, this
+// one starts with none, so a stray key press changes nothing. Tab then reaches the first control.
+void on_window_show(GtkWidget* window, gpointer) {
+  gtk_window_set_focus(GTK_WINDOW(window), nullptr);
+}
+
 gboolean on_window_focus_in_event(GtkWidget* window, GdkEvent*, gpointer) {
   // The end-of-job hint lasts until the user comes back to the window.
   gtk_window_set_urgency_hint(GTK_WINDOW(window), FALSE);
@@ -98,11 +104,7 @@ gboolean on_window_motion_notify_event(GtkWidget* window, GdkEventMotion* event,
   if (event->window != gtk_widget_get_window(window)) return FALSE;
   int x, y;
   ClientPoint(window, event->x, event->y, x, y);
-  if (appState.busy.load() == 0) {
-    TrackPanelHover(x, y);
-  } else {
-    TrackPanelHover(-1, -1);
-  }
+  TrackPanelHover(x, y);
   return FALSE;
 }
 
@@ -111,13 +113,12 @@ gboolean on_window_enter_notify_event(GtkWidget* window, GdkEventCrossing* event
   if (event->window != gtk_widget_get_window(window)) return FALSE;
   int x, y;
   ClientPoint(window, event->x, event->y, x, y);
-  TrackPanelHover(appState.busy.load() == 0 ? x : -1, appState.busy.load() == 0 ? y : -1);
+  TrackPanelHover(x, y);
   return FALSE;
 }
 
 gboolean on_window_button_release_event(GtkWidget* window, GdkEventButton* event, gpointer) {
   if (event->button != 1 || event->window != gtk_widget_get_window(window)) return FALSE;
-  if (appState.busy.load() != 0) return FALSE;
   int x, y;
   ClientPoint(window, event->x, event->y, x, y);
   ClickFolderPanel(x, y);
@@ -125,8 +126,16 @@ gboolean on_window_button_release_event(GtkWidget* window, GdkEventButton* event
   return TRUE;
 }
 
+int IsEnterOrEscape(guint keyval) {
+  return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter ||
+         keyval == GDK_KEY_Escape;
+}
+
 // Tab and Shift+Tab walk the controls in creation order, as a dialog does, not by position.
+// Enter and Esc do nothing here: a focused check box or button would otherwise take them, and one
+// stray Enter would turn on Synchronize Target and its deletes.
 gboolean on_window_key_press_event(GtkWidget* window, GdkEventKey* event, gpointer) {
+  if (IsEnterOrEscape(event->keyval)) return TRUE;
   const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
   int forward;
   if (event->keyval == GDK_KEY_Tab && modifiers == 0) {
@@ -224,10 +233,8 @@ void CreateMainWindow(int automaticRun) {
   g_signal_connect(window, "button-release-event", G_CALLBACK(on_window_button_release_event),
                    nullptr);
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_window_key_press_event), nullptr);
+  g_signal_connect_after(window, "show", G_CALLBACK(on_window_show), nullptr);
   gtk_widget_show_all(gtkShell.fixed);
-  // The first control in Tab order has the focus, as in a dialog; the toolkit would pick by
-  // position.
-  gtk_widget_grab_focus(gtkShell.controls[kTabOrder[0]]);
 
   LoadSettings();
 

@@ -104,6 +104,7 @@ void GtkGatedJobTest::SetUp() {
 void GtkGatedJobTest::TearDown() {
   unsetenv("LD_PRELOAD");
   unsetenv("PLIVEX_TEST_COPY_GATE");
+  unsetenv("PLIVEX_TEST_START_GATE");
 }
 
 void GtkGatedJobTest::MakeLargeFile(const std::string& relative) {
@@ -117,6 +118,19 @@ bool GtkGatedJobTest::JobIsHeld() {
 
 void GtkGatedJobTest::OpenGate() {
   unlink(box_.Path("gate").c_str());
+}
+
+void GtkGatedJobTest::HoldWorkerStart() {
+  setenv("PLIVEX_TEST_START_GATE", box_.Path("start-gate").c_str(), 1);
+  box_.WriteFile("start-gate", "");
+}
+
+bool GtkGatedJobTest::WorkerStartIsHeld() {
+  return XDisplay::WaitUntil([&] { return box_.Exists("start-gate.entered"); });
+}
+
+void GtkGatedJobTest::OpenStartGate() {
+  unlink(box_.Path("start-gate").c_str());
 }
 
 std::vector<ClientBox> GtkGatedJobTest::AllTexts() {

@@ -63,6 +63,11 @@ class GtkGatedJobTest : public GtkE2eTest {
   // Whether the job has reached the gate and waits there.
   bool JobIsHeld();
   void OpenGate();
+  // Makes the next job's worker wait before its first step, so the moment between an accepted
+  // start and the working state lasts as long as the test looks.
+  void HoldWorkerStart();
+  bool WorkerStartIsHeld();
+  void OpenStartGate();
   // The label and the seven controls' captions.
   std::vector<ClientBox> AllTexts();
 };

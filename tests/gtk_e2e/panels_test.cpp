@@ -53,6 +53,41 @@ TEST_F(GtkPanelsTest, MissingFolderIsExplainedAndNothingOpens) {
   CloseAndExpectExit(window);
 }
 
+// Alt+P then Alt+S typed ahead: the job is accepted before its worker shows the working state, and
+// from that moment on neither the choosers nor the panels may act.
+TEST_F(GtkGatedJobTest, FoldersAndPanelsRefuseFromTheStartOfAJob) {
+  ConfigureFolders();
+  box_.WriteFile("src/a.txt", "alpha");
+  HoldWorkerStart();
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  x_.Key(window, "alt+p");
+  ASSERT_TRUE(WorkerStartIsHeld()) << box_.Output();
+  EXPECT_EQ(x_.Title(window), "Plivex") << "the worker's first step came before the test";
+  // Left alone after the key, as a user who typed ahead would: a chooser shows within a second.
+  x_.Key(window, "alt+s");
+  EXPECT_EQ(x_.WaitForWindow(pid_, "Choose source folder", true, 3), 0u)
+      << "a chooser opened during the job";
+  x_.MoveMouse(window, 100, 50);  // target panel
+  x_.Click(window, 100, 20);      // source panel
+  // The boxes still act until the worker's first step; once this one shows, every event before
+  // it has been handled.
+  x_.Key(window, "alt+u");
+  EXPECT_TRUE(ShowsChecked(window, 1, true));
+  EXPECT_FALSE(ShowsPointerCursor());
+  EXPECT_FALSE(XDisplay::WaitUntil([&] { return box_.Exists("opened.txt"); }, 1))
+      << "a panel opened its folder during the job";
+  EXPECT_EQ(x_.WindowsOf(pid_).size(), 1u);
+
+  OpenStartGate();
+  OpenGate();
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return box_.Exists("dst/a.txt"); }));
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.Title(window) == "Plivex"; }));
+  CloseAndExpectExit(window);
+  EXPECT_EQ(Settings().at("Source Folder"), Source());
+  EXPECT_EQ(Settings().at("Target Folder"), Target());
+}
+
 TEST_F(GtkPanelsTest, ChooserHasItsTitleAndCancelKeepsTheFolder) {
   ConfigureFolders();
   const Window window = StartWindow();

@@ -53,7 +53,7 @@ TEST_F(GtkWindowTest, KeyboardTogglesBoxesAndCloseSavesThem) {
   ConfigureFolders();
   const Window window = StartWindow();
   ASSERT_NE(window, 0u);
-  x_.Key(window, "space");  // Synchronize Target, the first control, has the focus
+  x_.Key(window, "Tab space");  // Synchronize Target, the first control
   EXPECT_TRUE(ShowsChecked(window, 0, true));
   x_.Key(window, "alt+u");  // Minimize On Use, by its access key, which also takes the focus
   EXPECT_TRUE(ShowsChecked(window, 1, true));
@@ -71,6 +71,27 @@ TEST_F(GtkWindowTest, KeyboardTogglesBoxesAndCloseSavesThem) {
   EXPECT_EQ(settings.at("Auto Exit"), "1");
   EXPECT_EQ(settings.at("Source Folder"), Source());
   EXPECT_EQ(settings.at("Target Folder"), Target());
+}
+
+// The window opens with no control focused, and Enter and Esc do nothing wherever the focus is:
+// no check box, button or close acts on them.
+TEST_F(GtkWindowTest, EnterAndEscapeDoNothing) {
+  ConfigureFolders();
+  box_.WriteFile("src/a.txt", "alpha");
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  x_.Key(window, "space Return KP_Enter Escape");
+  for (int control = 0; control < 7; ++control) x_.Key(window, "Tab Return KP_Enter Escape");
+  // Handled in order: once this box shows, every key before it has been.
+  x_.Key(window, "alt+u");
+  EXPECT_TRUE(ShowsChecked(window, 1, true));
+  EXPECT_TRUE(ShowsChecked(window, 0, false));
+  EXPECT_TRUE(ShowsChecked(window, 2, false));
+  EXPECT_EQ(x_.WindowsOf(pid_).size(), 1u) << "a dialog opened";
+  EXPECT_EQ(x_.Title(window), "Plivex");
+  EXPECT_TRUE(box_.ListTree("dst").empty()) << "a job ran";
+  CloseAndExpectExit(window);
+  EXPECT_EQ(Settings().at("Synchronize Target"), "0");
 }
 
 TEST_F(GtkWindowTest, SecondInstanceIsTurnedAwayAndTheFirstGoesOn) {
