@@ -4,15 +4,18 @@
 #include <cstring>
 #include <string>
 
+#include "engine/failures.h"
 #include "engine/prune.h"
 #include "engine/stop.h"
 #include "engine/tree_copy.h"
+#include "job/failure_text.h"
 
 static int Usage() {
   std::fprintf(stderr,
                "usage: plivex-engine SOURCE TARGET [--synchronize]\n"
                "Copies new and later files from SOURCE into TARGET (both folders must exist);\n"
-               "with --synchronize also deletes what SOURCE lacks from TARGET.\n");
+               "with --synchronize also deletes what SOURCE lacks from TARGET.\n"
+               "Prints what it could not do on stderr and then exits 1.\n");
   return 2;
 }
 
@@ -37,5 +40,10 @@ int main(int argc, char** argv) {
   CopyChangedFiles(source, target);
   CopyTree(source, target);
   if (synchronize) PruneTarget(target, source);
-  return 0;
+  // What could not be done, as a headless job tells it.
+  const FailureReport report = Failures();
+  for (const Failure& failure : report.items) {
+    std::fprintf(stderr, "%s\n", FailureLine(failure, source, target).c_str());
+  }
+  return report.count != 0 ? 1 : 0;
 }

@@ -24,11 +24,28 @@ enum FsAnswer {
   kFsFound = 1,
 };
 
+// A last-write time as whole seconds and the nanoseconds within the second, on the platform's
+// own epoch: no date a file system can hold overflows it (one count of nanoseconds ends in 2262).
+struct FsTime {
+  int64_t seconds = 0;
+  int32_t nanos = 0;  // 0 to 999,999,999, also before the epoch
+};
+
 struct FsEntry {
   std::string name;
   int kind = kFsFile;
-  // Last-write time in the platform's ticks (100 ns on Windows, 1 ns elsewhere).
-  int64_t time = 0;
+  FsTime time;
+};
+
+// What the file system of a job's target keeps of names and times, learned once per job from the
+// target root without writing anything to it.
+struct FsTraits {
+  // Nanoseconds the stored last-write times are cut down to; 0 when the file system can't tell
+  // (FUSE and network file systems), and each stored time must show it.
+  int64_t timeUnit = 1;
+  // 1 when names that differ only in letter case are one name there, and the platform's own
+  // queries do not already match names that way for the walks.
+  int foldsCase = 0;
 };
 
 // Every operation that fails records why, for FsErrorText.
@@ -64,6 +81,15 @@ int FsCreateFolder(FsFolder* parent, const std::string& name);
 // entry was gone by the time it was opened (deleted while the job ran: nothing to back up).
 const int kFsCopyVanished = 1;
 int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target);
+
+// What the file system holding the folder keeps (see FsTraits).
+FsTraits FsTraitsOf(FsFolder* folder);
+
+// Gives the entry `from` of the folder the spelling `to`, a name that differs from it only in
+// letter case, keeping its last-write time. Goes through a temporary name, since some file
+// systems take a rename to the same name in other letters for no change at all. 0, or -1 with the
+// entry under its old name.
+int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to);
 
 // Deletes the entry `name` of the folder, a folder with everything inside; never follows a link.
 // 0, or -1 when anything of it stays.

@@ -70,6 +70,16 @@ static int CopyData(int from, int to, off_t size) {
   }
 }
 
+// Sets the last-write time of a copy in place once more where the file system may have changed
+// it on the way.
+static void KeepCopyTime(FsFolder* target, int folderFd, const char* name,
+                         const struct stat& source) {
+  if (!TimesMaySlip(target)) return;
+  // Both times: a FUSE FAT driver takes a time left out (UTIME_OMIT) for the current time.
+  const struct timespec times[2] = {source.st_atim, source.st_mtim};
+  utimensat(folderFd, name, times, AT_SYMLINK_NOFOLLOW);
+}
+
 // Gives the anonymous file the name in the folder; 0, or -1 with errno (EEXIST: name taken).
 static int LinkFile(int fileFd, int folderFd, const char* name) {
   // By descriptor needs a capability many callers lack; once refused, only /proc is tried.
@@ -94,7 +104,8 @@ static int LinkTemp(int fileFd, int folderFd, std::string& name) {
   return -1;
 }
 
-static int CopyRegular(int sourceFolderFd, const FsEntry& entry, int targetFolderFd) {
+static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* target,
+                       int targetFolderFd) {
   const int from =
       openat(sourceFolderFd, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (from < 0) return errno == ENOENT ? kFsCopyVanished : FsFail(errno);
@@ -124,6 +135,7 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, int targetFolde
     if (LinkFile(to, targetFolderFd, entry.name.c_str()) == 0) {
       close(to);
       close(from);
+      KeepCopyTime(target, targetFolderFd, entry.name.c_str(), st);
       return 0;
     }
     if (errno != EEXIST) {
@@ -139,16 +151,18 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, int targetFolde
   if (StopRequested()) error = ECANCELED;
   if (error == 0 &&
       renameat(targetFolderFd, tempName.c_str(), targetFolderFd, entry.name.c_str()) != 0) {
-    error = errno;
+    error = CreationError(errno, entry.name);
   }
   if (error != 0) {
     unlinkat(targetFolderFd, tempName.c_str(), 0);
     return FsFail(error);
   }
+  KeepCopyTime(target, targetFolderFd, entry.name.c_str(), st);
   return 0;
 }
 
-static int CopyLink(int sourceFolderFd, const FsEntry& entry, int targetFolderFd) {
+static int CopyLink(int sourceFolderFd, const FsEntry& entry, FsFolder* target,
+                    int targetFolderFd) {
   struct stat st;
   if (fstatat(sourceFolderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? kFsCopyVanished : FsFail(errno);
@@ -178,6 +192,7 @@ static int CopyLink(int sourceFolderFd, const FsEntry& entry, int targetFolderFd
     unlinkat(targetFolderFd, tempName.c_str(), 0);
     return FsFail(error);
   }
+  KeepCopyTime(target, targetFolderFd, entry.name.c_str(), st);
   return 0;
 }
 
@@ -185,7 +200,7 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
   const int sourceFd = FolderFd(source);
   const int targetFd = FolderFd(target);
   if (sourceFd < 0 || targetFd < 0) return -1;
-  if (entry.kind == kFsFile) return CopyRegular(sourceFd, entry, targetFd);
-  if (entry.kind == kFsLink) return CopyLink(sourceFd, entry, targetFd);
+  if (entry.kind == kFsFile) return CopyRegular(sourceFd, entry, target, targetFd);
+  if (entry.kind == kFsLink) return CopyLink(sourceFd, entry, target, targetFd);
   return FsFail(EINVAL);
 }

@@ -25,6 +25,9 @@ int FsFail(int error) {
 
 std::string FsErrorText() {
   if (fsError == kFsMoved) return "the folder was moved or replaced while the job ran";
+  if (fsError == kFsNameRefused) {
+    return "the target's disk does not take a name with any of : ? * \\ < > | \"";
+  }
   char buffer[256];
   return strerror_r(fsError, buffer, sizeof buffer);
 }
@@ -176,8 +179,11 @@ static int KindOfMode(mode_t mode) {
   return kFsOther;
 }
 
-static int64_t TimeOf(const struct stat& st) {
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+FsTime TimeOf(const struct timespec& time) {
+  FsTime result;
+  result.seconds = static_cast<int64_t>(time.tv_sec);
+  result.nanos = static_cast<int32_t>(time.tv_nsec);
+  return result;
 }
 
 static int KindOfDirent(unsigned char type) {
@@ -212,7 +218,7 @@ static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& 
       FsEntry& entry = entries.back();
       entry.name = d->d_name;
       entry.kind = KindOfDirent(d->d_type);
-      entry.time = 0;
+      entry.time = FsTime();
       if (entry.kind == -1 || (fileTimes && entry.kind != kFsFolder)) {
         struct stat st;
         if (fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -223,7 +229,7 @@ static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& 
           continue;
         }
         entry.kind = KindOfMode(st.st_mode);
-        entry.time = TimeOf(st);
+        entry.time = TimeOf(st.st_mtim);
       }
     }
   }
@@ -262,14 +268,14 @@ int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
   }
   entry.name = name;
   entry.kind = KindOfMode(st.st_mode);
-  entry.time = TimeOf(st);
+  entry.time = TimeOf(st.st_mtim);
   return kFsFound;
 }
 
 int FsCreateFolder(FsFolder* parent, const std::string& name) {
   const int fd = FolderFd(parent);
   if (fd < 0) return -1;
-  return mkdirat(fd, name.c_str(), 0777) == 0 ? 0 : FsFail(errno);
+  return mkdirat(fd, name.c_str(), 0777) == 0 ? 0 : FsFail(CreationError(errno, name));
 }
 
 int FsDelete(FsFolder* folder, const std::string& name) {

@@ -50,11 +50,16 @@ std::string FsRelativePath(FsFolder* folder, const std::string& name) {
   return path;
 }
 
-static int64_t TimeOf(const FILETIME& time) {
+// The 100 ns ticks since 1601, unsigned, as seconds and nanoseconds: ordered as CompareFileTime
+// orders them, over the whole range.
+static FsTime TimeOf(const FILETIME& time) {
   ULARGE_INTEGER value;
   value.LowPart = time.dwLowDateTime;
   value.HighPart = time.dwHighDateTime;
-  return static_cast<int64_t>(value.QuadPart);
+  FsTime result;
+  result.seconds = static_cast<int64_t>(value.QuadPart / 10000000u);
+  result.nanos = static_cast<int32_t>(value.QuadPart % 10000000u) * 100;
+  return result;
 }
 
 static void FillEntry(const WIN32_FIND_DATAA& data, FsEntry& entry) {
@@ -188,6 +193,21 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
     return FsFail(error);
   }
   return 0;
+}
+
+FsTraits FsTraitsOf(FsFolder*) {
+  // Times compare exactly, as CompareFileTime does, and the platform's own lookups already match
+  // names the way the disk folds them.
+  FsTraits traits;
+  traits.timeUnit = 1;
+  traits.foldsCase = 0;
+  return traits;
+}
+
+int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to) {
+  // MoveFileA takes a change of letter case alone as a rename.
+  const std::string path = JoinPath(folder->path, from);
+  return MoveFileA(path.c_str(), JoinPath(folder->path, to).c_str()) ? 0 : FsFail(GetLastError());
 }
 
 int FsDelete(FsFolder* folder, const std::string& name) {

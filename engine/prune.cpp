@@ -1,9 +1,11 @@
 #include "engine/prune.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/failures.h"
+#include "engine/fold_name.h"
 #include "engine/fs.h"
 #include "engine/paths.h"
 #include "engine/stop.h"
@@ -24,6 +26,8 @@ struct PruneLevel {
   // instead of a query per target entry.
   std::vector<FsEntry> sourceNames;
   int sourceListed = 0;
+  // On a target that folds case: the source's names by folded form, made when first needed.
+  std::vector<std::pair<std::string, std::string>> sourceFolded;
 };
 
 bool NameBefore(const FsEntry& entry, const std::string& name) {
@@ -42,13 +46,38 @@ void ListSource(PruneLevel& level) {
   std::sort(level.sourceNames.begin(), level.sourceNames.end(), EntryBefore);
 }
 
-// What the source has at the place of a target entry of this level.
-int SourceAnswer(PruneLevel& level, const std::string& name) {
+// The source's name that folds to the same name as `name`; empty when there is none.
+std::string FoldedSourceName(PruneLevel& level, const std::string& name) {
+  if (level.sourceFolded.empty()) {
+    for (const FsEntry& entry : level.sourceNames) {
+      level.sourceFolded.emplace_back(FoldName(entry.name), entry.name);
+    }
+    std::sort(level.sourceFolded.begin(), level.sourceFolded.end());
+  }
+  const std::string folded = FoldName(name);
+  const auto at = std::lower_bound(level.sourceFolded.begin(), level.sourceFolded.end(),
+                                   std::make_pair(folded, std::string()));
+  return at != level.sourceFolded.end() && at->first == folded ? at->second : std::string();
+}
+
+// What the source has at the place of a target entry of this level; `sourceName` is set to the
+// source's own spelling of it when found (on a target that folds case it may differ).
+int SourceAnswer(PruneLevel& level, const std::string& name, int foldsCase,
+                 std::string& sourceName) {
+  sourceName = name;
   if (level.sourceState != kFsFound) return level.sourceState;
   if (!level.sourceListed) ListSource(level);
   const auto at =
       std::lower_bound(level.sourceNames.begin(), level.sourceNames.end(), name, NameBefore);
   if (at != level.sourceNames.end() && at->name == name) return kFsFound;
+  if (foldsCase) {
+    // The same name to the target: kept, as the copy keeps it.
+    const std::string other = FoldedSourceName(level, name);
+    if (!other.empty()) {
+      sourceName = other;
+      return kFsFound;
+    }
+  }
   // Not listed under exactly this name: only the platform's own query, which also matches
   // names the way the platform does (without regard to case on Windows), may call it absent.
   FsEntry found;
@@ -92,6 +121,7 @@ void PruneTarget(const std::string& target, std::string& source) {
     FsClose(targetRoot);
     return;
   }
+  const int foldsCase = FsTraitsOf(targetRoot).foldsCase;
   std::vector<PruneLevel> levels(1);
   levels[0].target = targetRoot;
   levels[0].source = sourceRoot;
@@ -116,7 +146,8 @@ void PruneTarget(const std::string& target, std::string& source) {
       FsDelete(level.target, entry.name);  // left by an interrupted copy
       continue;
     }
-    const int answer = SourceAnswer(level, entry.name);
+    std::string sourceName;
+    const int answer = SourceAnswer(level, entry.name, foldsCase, sourceName);
     if (answer == kFsFailed) {
       // Unknown: neither deleted nor looked into.
       NoteKept(level.target, entry.name, SourceUnreadable());
@@ -140,13 +171,13 @@ void PruneTarget(const std::string& target, std::string& source) {
       continue;
     }
     FsFolder* sourceFolder = nullptr;
-    const int sourceState = FsOpenChild(level.source, entry.name, &sourceFolder);
+    const int sourceState = FsOpenChild(level.source, sourceName, &sourceFolder);
     if (sourceState == kFsFailed) {
       NoteKept(level.target, entry.name, SourceUnreadable());
       FsClose(targetFolder);
       continue;
     }
-    const std::string name = entry.name;
+    const std::string name = sourceName;
     FsFolder* sourceParent = level.source;
     if (depth + 1 == levels.size()) levels.emplace_back();
     PruneLevel& child = levels[depth + 1];
@@ -158,6 +189,7 @@ void PruneTarget(const std::string& target, std::string& source) {
     child.next = 0;
     child.sourceNames.clear();
     child.sourceListed = 0;
+    child.sourceFolded.clear();
     if (FsList(targetFolder, 1, 0, child.entries) != 0) {
       NoteFsFailure(kFailList, kSideTarget, targetFolder, "");
     }

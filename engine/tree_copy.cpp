@@ -1,13 +1,25 @@
 #include "engine/tree_copy.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/failures.h"
+#include "engine/fold_name.h"
 #include "engine/fs.h"
 #include "engine/paths.h"
 #include "engine/stop.h"
+#include "engine/write_time.h"
 
 namespace {
+
+// What one copy walk knows of its target, learned once when it opens the target root.
+struct CopyWalk {
+  FsTraits traits;
+  TimeRule rule;
+};
+
+using FoldedName = std::pair<std::string, std::string>;  // folded form, name as stored
 
 // One folder pair of the walk, with the source folder's listing read once into memory: it
 // serves the files pass and then the subfolders pass, and no listing stays open below it.
@@ -17,25 +29,89 @@ struct CopyLevel {
   std::vector<FsEntry> entries;
   size_t next = 0;
   int leftoversRemoved = 0;
+  // On a target that folds case: for each entry, the index of the entry that the target keeps of
+  // all those whose names fold alike (itself, mostly), and the target's names by folded form.
+  std::vector<size_t> kept;
+  std::vector<FoldedName> targetNames;
+  int targetListed = 0;
 };
 
-// Copy decision: 1 copies (no counterpart, or the source strictly later, compared exactly).
-int CopyDecision(const FsEntry& source, FsFolder* target, FsEntry& counterpart) {
+// For each entry the index of the one copied of the names that fold to its name: the last in
+// listing order, as it is the one a copy of each in turn would leave.
+std::vector<size_t> KeptOfTwins(const std::vector<FsEntry>& entries) {
+  std::vector<std::pair<std::string, size_t>> folded;
+  folded.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) folded.emplace_back(FoldName(entries[i].name), i);
+  std::sort(folded.begin(), folded.end());
+  std::vector<size_t> kept(entries.size());
+  for (size_t end = 0, begin = 0; begin < folded.size(); begin = end) {
+    for (end = begin; end < folded.size() && folded[end].first == folded[begin].first;) ++end;
+    for (size_t i = begin; i < end; ++i) kept[folded[i].second] = folded[end - 1].second;
+  }
+  return kept;
+}
+
+// Notes a source entry left out because another source name is the same name on the target.
+void NoteTwin(CopyLevel& level, const std::vector<FsEntry>& entries, size_t index,
+              const std::vector<size_t>& kept) {
+  NoteFailure(
+      kFailCopy, kSideSource, FsRelativePath(level.source, entries[index].name),
+      "another source name, " + entries[kept[index]].name + ", is the same name on the target");
+}
+
+// The name the target holds for `name` in any letter case; empty when it holds none.
+std::string TargetSpelling(CopyLevel& level, const std::string& name) {
+  if (!level.targetListed) {
+    level.targetListed = 1;
+    std::vector<FsEntry> names;
+    // A listing that fails leaves names unmatched, and the copy then goes by exact names.
+    FsList(level.target, 0, 0, names);
+    for (const FsEntry& entry : names) {
+      if (!IsDotName(entry.name)) level.targetNames.emplace_back(FoldName(entry.name), entry.name);
+    }
+    std::sort(level.targetNames.begin(), level.targetNames.end());
+  }
+  const std::string folded = FoldName(name);
+  const auto at = std::lower_bound(level.targetNames.begin(), level.targetNames.end(),
+                                   FoldedName(folded, std::string()));
+  return at != level.targetNames.end() && at->first == folded ? at->second : std::string();
+}
+
+// On a target that folds case, gives the target's file of the name the source's spelling.
+void MatchSpelling(CopyWalk& walk, CopyLevel& level, const std::string& name) {
+  if (!walk.traits.foldsCase) return;
+  const std::string stored = TargetSpelling(level, name);
+  if (stored.empty() || stored == name) return;
+  if (FsRenameCase(level.target, stored, name) != 0) {
+    NoteFailure(kFailCopy, kSideSource, FsRelativePath(level.source, name),
+                "the target keeps it as " + stored + " (" + FsErrorText() + ")");
+  }
+}
+
+// Copy decision: 1 copies (no counterpart, or the source later at the target's resolution).
+int CopyDecision(CopyWalk& walk, const FsEntry& source, FsFolder* target, FsEntry& counterpart) {
   // A failed lookup counts as no counterpart, as a missing one does: the copy is tried and fails
   // on its own if the target can't take it.
   if (FsLookup(target, source.name, counterpart) != kFsFound) return 1;
-  if (source.time > counterpart.time) return 1;
-  return source.time == counterpart.time ? 0 : -1;
+  return CompareWriteTimes(source.time, counterpart.time, walk.rule);
 }
 
 // The files of one folder pair, from its listing.
-void CopyFilesOf(CopyLevel& level, const std::vector<FsEntry>& entries) {
+void CopyFilesOf(CopyWalk& walk, CopyLevel& level, const std::vector<FsEntry>& entries) {
   FsEntry counterpart;
-  for (const FsEntry& entry : entries) {
+  const std::vector<size_t> kept =
+      walk.traits.foldsCase ? KeptOfTwins(entries) : std::vector<size_t>();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const FsEntry& entry = entries[i];
     if (StopRequested()) return;
     // Temporaries of an interrupted copy are never data, wherever they turn up.
     if (entry.kind == kFsFolder || IsTempName(entry.name)) continue;
-    if (CopyDecision(entry, level.target, counterpart) != 1) continue;
+    if (!kept.empty() && kept[i] != i) {
+      NoteTwin(level, entries, i, kept);
+      continue;
+    }
+    MatchSpelling(walk, level, entry.name);
+    if (CopyDecision(walk, entry, level.target, counterpart) != 1) continue;
     if (!level.leftoversRemoved) {
       // An interrupted copy is retried here, so this is where its leftovers are met.
       FsRemoveLeftovers(level.target);
@@ -48,21 +124,30 @@ void CopyFilesOf(CopyLevel& level, const std::vector<FsEntry>& entries) {
   }
 }
 
-// Reads the level's listing and copies its files.
-void EnterLevel(CopyLevel& level, int trimmed) {
+// Starts a level on a fresh folder pair whose source listing is read.
+void ResetLevel(CopyWalk& walk, CopyLevel& level) {
   level.next = 0;
   level.leftoversRemoved = 0;
+  level.targetNames.clear();
+  level.targetListed = 0;
+  level.kept.clear();
+  if (walk.traits.foldsCase) level.kept = KeptOfTwins(level.entries);
+}
+
+// Reads the level's listing and copies its files.
+void EnterLevel(CopyWalk& walk, CopyLevel& level, int trimmed) {
   if (FsList(level.source, trimmed, 1, level.entries) != 0) {
     NoteFsFailure(kFailList, kSideSource, level.source, "");
   }
+  ResetLevel(walk, level);
   if (FsTrimChangesListing(level.source)) {
     std::vector<FsEntry> asGiven;
     if (FsList(level.source, 0, 1, asGiven) != 0) {
       NoteFsFailure(kFailList, kSideSource, level.source, "");
     }
-    CopyFilesOf(level, asGiven);
+    CopyFilesOf(walk, level, asGiven);
   } else {
-    CopyFilesOf(level, level.entries);
+    CopyFilesOf(walk, level, level.entries);
   }
 }
 
@@ -84,6 +169,13 @@ FsFolder* OpenTargetFolder(FsFolder* target, const std::string& name) {
   return folder;
 }
 
+CopyWalk WalkOnto(FsFolder* targetRoot) {
+  CopyWalk walk;
+  walk.traits = FsTraitsOf(targetRoot);
+  walk.rule = TimeRuleFor(walk.traits);
+  return walk;
+}
+
 // Opens a root of the copy; a root that can't be opened is noted.
 FsFolder* OpenRoot(const std::string& path, int side) {
   FsFolder* root = FsOpenRoot(path);
@@ -103,11 +195,12 @@ void CopyChangedFiles(const std::string& source, const std::string& target) {
   if (level.source == nullptr) return;
   level.target = OpenRoot(t, kSideTarget);
   if (level.target != nullptr) {
+    CopyWalk walk = WalkOnto(level.target);
     // A listing that ends early still has the entries read before it ended handled.
     if (FsList(level.source, 0, 1, level.entries) != 0) {
       NoteFsFailure(kFailList, kSideSource, level.source, "");
     }
-    CopyFilesOf(level, level.entries);
+    CopyFilesOf(walk, level, level.entries);
   }
   FsClose(level.target);
   FsClose(level.source);
@@ -126,12 +219,14 @@ void CopyTree(const std::string& source, std::string& target) {
   }
   // An explicit stack instead of recursion: the depth of the tree never reaches the call stack.
   // Levels are reused, so their listings keep their memory from one folder to the next.
+  CopyWalk walk = WalkOnto(targetRoot);
   std::vector<CopyLevel> levels(1);
   levels[0].source = sourceRoot;
   levels[0].target = targetRoot;
   if (FsList(sourceRoot, 1, 0, levels[0].entries) != 0) {
     NoteFsFailure(kFailList, kSideSource, sourceRoot, "");
   }
+  ResetLevel(walk, levels[0]);
   size_t depth = 0;
   for (;;) {
     if (StopRequested()) break;
@@ -144,8 +239,15 @@ void CopyTree(const std::string& source, std::string& target) {
       --depth;
       continue;
     }
-    const FsEntry& entry = level.entries[level.next++];
+    const size_t index = level.next++;
+    const FsEntry& entry = level.entries[index];
     if (entry.kind != kFsFolder || IsDotName(entry.name)) continue;
+    if (!level.kept.empty() && level.kept[index] != index) {
+      NoteTwin(level, level.entries, index, level.kept);
+      continue;
+    }
+    // A folder keeps the target's spelling: a FUSE FAT driver loses the contents of a folder it
+    // renames, and the disk finds it by either spelling.
     FsFolder* targetFolder = OpenTargetFolder(level.target, entry.name);
     if (targetFolder == nullptr) continue;
     FsFolder* sourceFolder = nullptr;
@@ -161,7 +263,7 @@ void CopyTree(const std::string& source, std::string& target) {
     child.source = sourceFolder;
     child.target = targetFolder;
     ++depth;
-    EnterLevel(child, 1);
+    EnterLevel(walk, child, 1);
   }
   for (; depth > 0; --depth) {
     FsClose(levels[depth].target);

@@ -1,0 +1,141 @@
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "engine/fs.h"
+#include "engine/fs_folder_posix.h"
+
+// Not in <linux/magic.h>: the in-kernel NTFS drivers, new and old.
+static const long kNtfs3Magic = 0x7366746e;
+static const long kNtfsMagic = 0x5346544e;
+
+static char SwapCase(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  return c;
+}
+
+// Answers whether the folder's file system folds case by looking up an entry it holds under the
+// same name in other letters; nothing is written. 1 or 0, -1 when no entry can tell.
+static int FoldsCaseByLookup(FsFolder* folder, int fd) {
+  std::vector<FsEntry> entries;
+  if (FsList(folder, 0, 0, entries) != 0) return -1;
+  std::vector<std::string> names;
+  for (const FsEntry& entry : entries) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::string swapped = name;
+    std::transform(name.begin(), name.end(), swapped.begin(), SwapCase);
+    if (swapped == name || std::binary_search(names.begin(), names.end(), swapped)) continue;
+    // A name the listing lacks that still leads to an entry is the file system folding it.
+    struct stat st;
+    if (fstatat(fd, swapped.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 1;
+    if (IsAbsenceError(errno)) return 0;
+  }
+  return -1;
+}
+
+// The resolution the file system of the descriptor stores last-write times at, in nanoseconds,
+// with the folding of names in *foldsCase; 0 when its type does not tell (FUSE, network).
+static int64_t KnownTimeUnit(int fd, int* foldsCase) {
+  struct statfs fs;
+  *foldsCase = 1;
+  if (fstatfs(fd, &fs) != 0) return 0;
+  switch (static_cast<long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      *foldsCase = 0;
+      return 1;
+    case MSDOS_SUPER_MAGIC:
+      return 2000000000;
+    case EXFAT_SUPER_MAGIC:
+      return 10000000;
+    case kNtfs3Magic:
+    case kNtfsMagic:
+      *foldsCase = 0;
+      return 100;
+    default:
+      return 0;
+  }
+}
+
+FsTraits FsTraitsOf(FsFolder* folder) {
+  FsTraits traits;
+  const int fd = FolderFd(folder);
+  traits.timeUnit = fd < 0 ? 0 : KnownTimeUnit(fd, &traits.foldsCase);
+  // FUSE (NTFS, exFAT and FAT drivers alike), network and other file systems: the type tells
+  // neither. Without an entry to ask, folding is assumed: it only ever keeps more.
+  if (fd >= 0 && traits.timeUnit == 0) traits.foldsCase = FoldsCaseByLookup(folder, fd) != 0;
+  return traits;
+}
+
+int TimesMaySlip(FsFolder* folder) {
+  FsFolder* root = folder->root;
+  if (root->timesMaySlip < 0) {
+    const int fd = FolderFd(folder);
+    int foldsCase = 0;
+    root->timesMaySlip = fd < 0 || KnownTimeUnit(fd, &foldsCase) == 0 ? 1 : 0;
+  }
+  return root->timesMaySlip;
+}
+
+int CreationError(int error, const std::string& name) {
+  if (name.find_first_of(":?*\\<>|\"") == std::string::npos) return error;
+  // The kernel's FAT says EINVAL, FUSE drivers EPERM or ENOENT (the folder is open, so it exists).
+  if (error == EINVAL || error == EPERM || error == ENOENT || error == EILSEQ)
+    return kFsNameRefused;
+  return error;
+}
+
+// Sets the entry's last-write time back to what it was before a rename, where the file system
+// may have changed it.
+static void KeepWriteTime(FsFolder* folder, int fd, const std::string& name,
+                          const struct stat& before) {
+  if (!TimesMaySlip(folder)) return;
+  // Both times: a FUSE FAT driver takes a time left out (UTIME_OMIT) for the current time.
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  utimensat(fd, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to) {
+  const int fd = FolderFd(folder);
+  if (fd < 0) return -1;
+  struct stat before;
+  if (fstatat(fd, from.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return FsFail(errno);
+  std::string temp;
+  int moved = 0;
+  for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
+    temp = MakeTempName();
+    if (renameat2(fd, from.c_str(), fd, temp.c_str(), RENAME_NOREPLACE) == 0) {
+      moved = 1;
+    } else if (errno == EINVAL || errno == ENOSYS) {
+      // No RENAME_NOREPLACE here: a fresh temporary name is taken by nothing anyway.
+      if (renameat(fd, from.c_str(), fd, temp.c_str()) != 0) return FsFail(errno);
+      moved = 1;
+    } else if (errno != EEXIST) {
+      return FsFail(errno);
+    }
+  }
+  if (!moved) return FsFail(EEXIST);
+  if (renameat(fd, temp.c_str(), fd, to.c_str()) != 0) {
+    const int error = errno;
+    // Back under its old name; failing that, it keeps the temporary one, and the walk copies the
+    // source's file again.
+    renameat(fd, temp.c_str(), fd, from.c_str());
+    KeepWriteTime(folder, fd, from, before);
+    return FsFail(error);
+  }
+  KeepWriteTime(folder, fd, to, before);
+  return 0;
+}
