@@ -96,7 +96,7 @@ median() {
 
 # The tools of each case, by the name used in the table; targets come from bench_tree's locals.
 run_plivex() { timed "$1|plivex" "$engine" "$2" "$tp" ${3:+--synchronize}; }
-run_rsync() { timed "$1|rsync" rsync -rlt --update ${3:+--delete} "$2/" "$tr/"; }
+run_rsync() { timed "$1|rsync" rsync -rlt --update $rsync_window ${3:+--delete} "$2/" "$tr/"; }
 run_floor() { timed "$1|floor" "$floor" "$2" "$tp" ${3:+--prune}; }
 run_cp() { timed "$1|cp" cp -a "$2/." "$tc/"; }
 
@@ -189,6 +189,59 @@ peak_kib() {
   tail -n 1 "$work/last-peak"
 }
 
+rsync_window=""  # rsync's tolerance for a target that keeps coarser times than the source
+
+# Inode numbers of every file below the folder: a file written again gets a new one.
+inode_list() {
+  (cd "$1" && find . -type f -printf '%i %P\n' | sort)
+}
+
+ntfs_image="" ntfs_mount=""
+unmount_ntfs() {
+  if [ -n "$ntfs_mount" ] && mountpoint -q "$ntfs_mount"; then umount "$ntfs_mount" || true; fi
+  [ -n "$ntfs_image" ] && rm -f "$ntfs_image"
+  ntfs_mount="" ntfs_image=""
+}
+trap unmount_ntfs EXIT
+
+# A USB disk as Linux desktops mount NTFS (ntfs-3g through FUSE, 100 ns times): the no-change
+# rescan after a first copy, and how many files a no-change run writes again.
+bench_ntfs() {
+  local tree=$1 src=$2 run case
+  echo "== $tree: the memory tree onto an NTFS image (ntfs-3g); rsync with --modify-window=1"
+  if [ ! -w /dev/fuse ] || [ "$(id -u)" != 0 ]; then
+    echo "  skipped: needs root and FUSE (/dev/fuse)"
+    return 0
+  fi
+  for tool in mkfs.ntfs ntfs-3g; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (see scripts/packages.sh)" >&2; exit 1; }
+  done
+  ntfs_image=$work/ntfs.img ntfs_mount=$work/ntfs-mount
+  mkdir -p "$ntfs_mount"
+  rm -f "$ntfs_image" && truncate -s 1G "$ntfs_image"
+  mkfs.ntfs -F -Q -q "$ntfs_image"
+  ntfs-3g "$ntfs_image" "$ntfs_mount"
+  local tp=$ntfs_mount/t-plivex tr=$ntfs_mount/t-rsync
+  mkdir -p "$tp" "$tr"
+  rsync_window="--modify-window=1"
+  case="$tree|initial copy"
+  cases+=("$case")
+  run_tools 1 "$case" "$src" "" plivex rsync
+  local before_p before_r
+  before_p=$(inode_list "$tp") before_r=$(inode_list "$tr")
+  case="$tree|no-change rescan"
+  cases+=("$case")
+  for ((run = 1; run <= runs; run++)); do
+    run_tools $run "$case" "$src" "" floor plivex rsync
+  done
+  ntfs_rewritten_plivex=$(diff <(echo "$before_p") <(inode_list "$tp") | grep -c '^>' || true)
+  ntfs_rewritten_rsync=$(diff <(echo "$before_r") <(inode_list "$tr") | grep -c '^>' || true)
+  echo "  files written again by $runs no-change runs: plivex $ntfs_rewritten_plivex," \
+    "rsync --modify-window=1 $ntfs_rewritten_rsync (of $(echo "$before_p" | wc -l))"
+  rsync_window=""
+  unmount_ntfs
+}
+
 declare -A peak  # "files|copy" and "files|rescan" -> KiB
 measure_memory() {
   local files=$1 src=$2 target=$work/t-memory
@@ -208,6 +261,7 @@ big_name="$big_files x $big_mib MiB"
 echo "Timed runs ($runs per tool and case):"
 bench_tree "$small_name" "$work/src-small" "$work/small"
 bench_tree "$big_name" "$work/src-big" "$work/big"
+bench_ntfs "NTFS $mem_files" "$work/src-memory"
 measure_memory $mem_files "$work/src-memory"
 measure_memory $small_files "$work/src-small"
 
@@ -245,4 +299,8 @@ for files in $mem_files $small_files; do
   printf '%-16s %14s %22s\n' "$files files" "${peak[$files|copy]}" "${peak[$files|rescan]}"
 done
 echo
+if [ -n "${ntfs_rewritten_plivex:-}" ]; then
+  echo "Files written again by the no-change runs onto NTFS: plivex $ntfs_rewritten_plivex," \
+    "rsync --modify-window=1 $ntfs_rewritten_rsync"
+fi
 echo "Whole run: $SECONDS s"

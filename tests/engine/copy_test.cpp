@@ -35,6 +35,28 @@ TEST(TreeCopy, CopiesOnlyWhenTheTargetLacksTheFileOrIsStrictlyOlder) {
   }
 }
 
+TEST(TreeCopy, TimesFarFromNowCompareRight) {
+  const int64_t year2020 = 1577836800;
+  const int64_t year2300 = 10413792000;  // past the end of a count of nanoseconds in 2262
+  WalkFixture f;
+  WriteFile(f.S("future"), "new");
+  SetWriteTimeSeconds(f.S("future"), year2300);
+  WriteFile(f.T("future"), "old");
+  SetWriteTimeSeconds(f.T("future"), year2020);
+  WriteFile(f.S("past"), "new");
+  SetWriteTimeSeconds(f.S("past"), year2020);
+  WriteFile(f.T("past"), "old");
+  SetWriteTimeSeconds(f.T("past"), year2300);
+  f.Run(0);
+  EXPECT_EQ(ReadFile(f.T("future")), "new");
+  EXPECT_EQ(ReadFile(f.T("past")), "old");
+  // The copy carries the far time, so the next run finds the two equal.
+  WriteFile(f.T("future"), "kept");
+  SetWriteTimeSeconds(f.T("future"), year2300);
+  f.Run(0);
+  EXPECT_EQ(ReadFile(f.T("future")), "kept");
+}
+
 TEST(TreeCopy, CreatesMissingFoldersAtEveryDepthAndFillsThem) {
   WalkFixture f;
   MakeFolder(f.S("a"));

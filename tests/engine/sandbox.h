@@ -32,6 +32,8 @@ void WriteFile(const std::string& path, const std::string& content, int64_t time
 std::string ReadFile(const std::string& path);
 int64_t WriteTime(const std::string& path);
 void SetWriteTime(const std::string& path, int64_t time);
+// Sets the last-write time in whole seconds since 1970, for dates beyond the ticks' range.
+void SetWriteTimeSeconds(const std::string& path, int64_t seconds);
 // Hidden as the platform knows it (Windows: the attribute; elsewhere the name's leading dot).
 void MakeHidden(const std::string& path);
 // Hidden and read-only as the platform knows them (the name is the caller's: ".x" hides on Linux).

@@ -33,6 +33,13 @@ void SetWriteTime(const std::string& path, int64_t time) {
   utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+void SetWriteTimeSeconds(const std::string& path, int64_t seconds) {
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
 const int64_t kLargeCopySize = 2000ll << 20;
 
 void MakeHidden(const std::string&) {}

@@ -45,6 +45,10 @@ void SetWriteTime(const std::string& path, int64_t time) {
   CloseHandle(file);
 }
 
+void SetWriteTimeSeconds(const std::string& path, int64_t seconds) {
+  SetWriteTime(path, (seconds + 11644473600ll) * 10000000ll);
+}
+
 const int64_t kLargeCopySize = 256ll << 20;
 
 void MakeHidden(const std::string& path) {
