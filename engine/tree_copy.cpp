@@ -59,15 +59,17 @@ void NoteTwin(CopyLevel& level, const std::vector<FsEntry>& entries, size_t inde
       "another source name, " + entries[kept[index]].name + ", is the same name on the target");
 }
 
-// The name the target holds for `name` in any letter case; empty when it holds none.
+// The name the target holds a file (or link) under for `name` in any letter case; empty when it
+// holds none.
 std::string TargetSpelling(CopyLevel& level, const std::string& name) {
   if (!level.targetListed) {
     level.targetListed = 1;
     std::vector<FsEntry> names;
     // A listing that fails leaves names unmatched, and the copy then goes by exact names.
     FsList(level.target, 0, 0, names);
+    // Folders are never renamed (see CopyTree), so only the other entries count.
     for (const FsEntry& entry : names) {
-      if (!IsDotName(entry.name)) level.targetNames.emplace_back(FoldName(entry.name), entry.name);
+      if (entry.kind != kFsFolder) level.targetNames.emplace_back(FoldName(entry.name), entry.name);
     }
     std::sort(level.targetNames.begin(), level.targetNames.end());
   }
