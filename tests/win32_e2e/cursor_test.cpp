@@ -54,8 +54,13 @@ TEST(Cursor, OverAPanelTheHandStaysWhenTheWindowIsAskedAgain) {
   for (const auto& point : points) {
     SCOPED_TRACE(point.where);
     MoveMouseTo(window, point.x, point.y);
-    EXPECT_TRUE(WaitUntil([&] { return ShownCursor() != arrow; })) << "no hand after the move";
-    const HCURSOR hand = ShownCursor();
+    // The move may pass other controls first: the hand is the cursor that then stays.
+    HCURSOR hand = nullptr;
+    EXPECT_TRUE(WaitUntil([&] {
+      const HCURSOR previous = hand;
+      hand = ShownCursor();
+      return hand != arrow && hand == previous;
+    })) << "no hand after the move";
     AskForCursor(window);
     EXPECT_EQ(ShownCursor(), hand);
     MoveMouseTo(window, 100, 130);

@@ -70,8 +70,10 @@ TEST(FolderPanels, AClickStartsTheSystemsFileBrowserWithTheFolderAsItIs) {
   DWORD browser = 0;
   ASSERT_TRUE(WaitUntil([&] { return (browser = FindChildProcess(plivex.Id(), "explorer.exe")); }))
       << "no file browser was started";
+  // A process just created may not have its command line in place yet.
+  std::string commandLine;
+  WaitUntil([&] { return !(commandLine = ProcessCommandLine(browser)).empty(); });
   const std::string program = ProcessImagePath(browser);
-  const std::string commandLine = ProcessCommandLine(browser);
   EndProcess(browser);
   char windows[MAX_PATH] = "";
   GetWindowsDirectoryA(windows, MAX_PATH);
