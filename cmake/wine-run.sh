@@ -82,8 +82,9 @@ fi
 [ -n "${PLIVEX_WINE_DESKTOP:-}" ] && exec wine "$exe" "$@"
 
 # ctest reads the program's output until every holder of the pipe has closed it, so the output
-# goes through a file that no helper of wine's can keep open.
-output=$(mktemp "${TMPDIR:-/tmp}/plivex-wine-XXXXXX")
+# goes through a file that no helper of wine's can keep open. It lies in the build folder, so even
+# a run that ctest ends by force leaves nothing elsewhere.
+output=$(mktemp "$build/.wine-output.XXXXXX")
 wine "$exe" "$@" </dev/null >"$output" 2>&1 9>&- &
 program=$!
 trap 'kill $program 2>/dev/null; wait $program; cat "$output"; rm -f "$output"; exit 143' TERM INT

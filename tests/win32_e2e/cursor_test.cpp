@@ -32,40 +32,81 @@ void AskForCursor(HWND window) {
                MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
-TEST(Cursor, OverAPanelTheHandStaysWhenTheWindowIsAskedAgain) {
-  Sandbox box;
-  PlivexProcess plivex;
-  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder())));
-  const HWND window = plivex.WaitForVisibleWindow();
-  ASSERT_NE(window, nullptr);
-  // Below the panels and left of the buttons: the class's arrow, wherever the pointer was.
-  POINT free = {100, 130};
-  ClientToScreen(window, &free);
-  SetCursorPos(free.x, free.y);
-  ASSERT_TRUE(Activate(window));
-  MoveMouseTo(window, 100, 130);
-  ASSERT_TRUE(WaitUntil([] { return ShownCursor() != nullptr; }));
-  const HCURSOR arrow = ShownCursor();
+class Cursor : public testing::Test {
+ protected:
+  // Starts the program, makes its window active and learns its arrow below the panels and left
+  // of the buttons, wherever the pointer was before.
+  void Start(const std::string& settings = "") {
+    if (!settings.empty()) WriteTextFile(box_.Path("Plivex.ini"), settings);
+    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
+    window_ = plivex_.WaitForVisibleWindow();
+    ASSERT_NE(window_, nullptr);
+    POINT free = {100, 130};
+    ClientToScreen(window_, &free);
+    SetCursorPos(free.x, free.y);
+    ASSERT_TRUE(Activate(window_));
+    MoveMouseTo(window_, 100, 130);
+    ASSERT_TRUE(WaitUntil([] { return ShownCursor() != nullptr; }));
+    arrow_ = ShownCursor();
+  }
 
-  const struct {
-    int x, y;
-    const char* where;
-  } points[] = {{20, 20, "source label"}, {7, 9, "source frame"}, {100, 58, "target frame"}};
-  for (const auto& point : points) {
+  Sandbox box_;
+  PlivexProcess plivex_;
+  HWND window_ = nullptr;
+  HCURSOR arrow_ = nullptr;
+};
+
+struct PanelPoint {
+  int x, y;
+  const char* where;
+};
+const PanelPoint kPanelPoints[] = {
+    {20, 20, "source label"}, {7, 9, "source frame"}, {100, 58, "target frame"}};
+
+TEST_F(Cursor, OverAPanelTheHandStaysWhenTheWindowIsAskedAgain) {
+  Start();
+  for (const PanelPoint& point : kPanelPoints) {
     SCOPED_TRACE(point.where);
-    MoveMouseTo(window, point.x, point.y);
+    MoveMouseTo(window_, point.x, point.y);
     // The move may pass other controls first: the hand is the cursor that then stays.
     HCURSOR hand = nullptr;
     EXPECT_TRUE(WaitUntil([&] {
       const HCURSOR previous = hand;
       hand = ShownCursor();
-      return hand != arrow && hand == previous;
+      return hand != arrow_ && hand == previous;
     })) << "no hand after the move";
-    AskForCursor(window);
+    AskForCursor(window_);
     EXPECT_EQ(ShownCursor(), hand);
-    MoveMouseTo(window, 100, 130);
-    EXPECT_TRUE(WaitUntil([&] { return ShownCursor() == arrow; })) << "the arrow did not return";
+    MoveMouseTo(window_, 100, 130);
+    EXPECT_TRUE(WaitUntil([&] { return ShownCursor() == arrow_; })) << "the arrow did not return";
   }
+}
+
+TEST_F(Cursor, DuringAJobThePanelsShowTheArrow) {
+  const std::string source = box_.Path("source\\");
+  const std::string target = box_.Path("target\\");
+  MakeFolders(source + "big");
+  MakeFolders(target);
+  for (int i = 0; i < 32; ++i) {
+    MakeSparseFile(source + "big\\file" + std::to_string(i) + ".bin", 64LL << 20);
+  }
+  Start(SettingsText(0, 0, 0, source, target));
+  SendCommand(window_, 16);
+  ASSERT_TRUE(WaitUntil([&] { return WindowText(window_) == "Plivex: Working..."; }));
+  for (const PanelPoint& point : kPanelPoints) {
+    SCOPED_TRACE(point.where);
+    MoveMouseTo(window_, point.x, point.y);
+    // Once the window has answered this request, its answer is what shows.
+    AskForCursor(window_);
+    EXPECT_EQ(ShownCursor(), arrow_);
+  }
+  ASSERT_EQ(WindowText(window_), "Plivex: Working...") << "the job ended too soon to tell";
+  PostMessageA(window_, WM_CLOSE, 0, 0);
+  const HWND question = plivex_.WaitForMessageBox();
+  ASSERT_NE(question, nullptr);
+  ASSERT_TRUE(AnswerMessageBox(question, IDYES));
+  DWORD code = 1;
+  EXPECT_TRUE(plivex_.WaitForExit(code));
 }
 
 }  // namespace
