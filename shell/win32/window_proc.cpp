@@ -11,20 +11,15 @@
 #include "shell/win32/win32_view.h"
 #include "shell/win32/win32_window.h"
 
-// From the moment a job is accepted until the window is idle again. The buttons are disabled
-// only once the worker has switched the window to working, so keys typed ahead of that (Alt+P,
-// then Alt+S) would still open the chooser and change a folder that the worker is reading.
-static int JobUnderWay() {
-  return appState.busy.load() != 0 || appState.jobActive.load() != 0;
-}
-
 static void HandleCommand(int id) {
   switch (id) {
+    // The buttons are disabled only once the worker has switched the window to working; keys
+    // typed ahead of that (Alt+P, then Alt+S) must not change a folder the worker reads.
     case CMD_SOURCE:
-      if (!JobUnderWay()) ChooseFolder(0);
+      if (!FoldersLocked()) ChooseFolder(0);
       break;
     case CMD_TARGET:
-      if (!JobUnderWay()) ChooseFolder(1);
+      if (!FoldersLocked()) ChooseFolder(1);
       break;
     case CMD_RUN:
       StartJob();
@@ -62,10 +57,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETCURSOR:
       // Asked before every mouse move: setting the hand on the move itself loses to the class
       // cursor, which the default handling sets again here.
-      if (LOWORD(lParam) == HTCLIENT && !JobUnderWay() && TrackPanelHover()) return TRUE;
+      if (LOWORD(lParam) == HTCLIENT && !FoldersLocked() && TrackPanelHover()) return TRUE;
       break;
     case WM_LBUTTONUP:
-      if (!JobUnderWay()) ClickFolderPanel(LOWORD(lParam), HIWORD(lParam));
+      if (!FoldersLocked()) ClickFolderPanel(LOWORD(lParam), HIWORD(lParam));
       break;
     case WM_VIEW_REQUEST:
       return HandleViewRequest(lParam);
