@@ -45,6 +45,7 @@ static int ParseMountLine(const std::string& line, MountEntry& entry) {
   size_t dash = 6;
   while (dash < fields.size() && fields[dash] != "-") ++dash;
   if (dash + 1 >= fields.size()) return 0;
+  entry.device = fields[2];
   entry.mountPoint = DecodeOctalEscapes(fields[4]);
   entry.fsType = fields[dash + 1];
   entry.source = dash + 2 < fields.size() ? DecodeOctalEscapes(fields[dash + 2]) : std::string();
@@ -74,9 +75,4 @@ int FindMountForPath(const std::string& mountinfo, const std::string& path, Moun
     start = end + 1;
   }
   return any;
-}
-
-int IsOpticalMount(const MountEntry& mount) {
-  if (mount.fsType == "iso9660" || mount.fsType == "udf") return 1;
-  return mount.source.compare(0, 7, "/dev/sr") == 0 ? 1 : 0;
 }

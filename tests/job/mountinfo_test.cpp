@@ -21,21 +21,21 @@ const char kMountinfo[] =
 struct MountCase {
   const char* path;
   const char* mountPoint;
-  int optical;
+  const char* device;
 };
 
 const MountCase kMountCases[] = {
-    {"/home/ann/backup", "/", 0},
-    {"/", "/", 0},
-    {"/mnt/cd", "/mnt/cd", 1},
-    {"/mnt/cd/photos/2020", "/mnt/cd", 1},
-    {"/mnt/cdrom/x", "/mnt/cdrom", 0},                  // a longer name is no sub-folder
-    {"/mnt/cd/inner/x", "/mnt/cd/inner", 0},            // a writable mount inside the disc
-    {"/media/ann/My Disc/a", "/media/ann/My Disc", 1},  // escaped space, udf
-    {"/media/dvd/film", "/media/dvd", 1},  // on an optical device whatever its file system
-    {"/srv/data", "/srv", 0},              // the mount listed last lies on top
-    {"/back\\slash/x", "/back\\slash", 1},
-    {"/nodash/x", "/", 0},  // a line without the separator is skipped
+    {"/home/ann/backup", "/", "8:1"},
+    {"/", "/", "8:1"},
+    {"/mnt/cd", "/mnt/cd", "7:0"},
+    {"/mnt/cd/photos/2020", "/mnt/cd", "7:0"},
+    {"/mnt/cdrom/x", "/mnt/cdrom", "8:17"},                  // a longer name is no sub-folder
+    {"/mnt/cd/inner/x", "/mnt/cd/inner", "0:41"},            // a mount inside another
+    {"/media/ann/My Disc/a", "/media/ann/My Disc", "11:0"},  // escaped space
+    {"/media/dvd/film", "/media/dvd", "11:1"},
+    {"/srv/data", "/srv", "8:33"},  // the mount listed last lies on top
+    {"/back\\slash/x", "/back\\slash", "0:50"},
+    {"/nodash/x", "/", "8:1"},  // a line without the separator is skipped
 };
 
 TEST(MountinfoTest, PicksTheMountHoldingThePath) {
@@ -43,7 +43,7 @@ TEST(MountinfoTest, PicksTheMountHoldingThePath) {
     MountEntry mount;
     ASSERT_EQ(FindMountForPath(kMountinfo, c.path, mount), 1) << "path [" << c.path << "]";
     EXPECT_EQ(mount.mountPoint, c.mountPoint) << "path [" << c.path << "]";
-    EXPECT_EQ(IsOpticalMount(mount), c.optical) << "path [" << c.path << "]";
+    EXPECT_EQ(mount.device, c.device) << "path [" << c.path << "]";
   }
 }
 
