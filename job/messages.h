@@ -24,3 +24,7 @@ inline constexpr char kCancelJobQuestion[] =
 inline constexpr char kAlreadyRunningMessage[] = "Plivex is already running...";
 inline constexpr char kFolderMissingMessage[] =
     "Can not browse folder because it does not exist...";
+// Where the desktop's file manager is started through a separate opener (Linux), that opener can
+// be missing or fail; the user is told in the same way.
+inline constexpr char kFileManagerFailedMessage[] =
+    "Can not browse folder because no file manager could be started...";

@@ -59,6 +59,18 @@ void ClickFolderPanel(int x, int y) {
   if (index >= 0) OpenFolderInExplorer(index);
 }
 
+// The window was minimised for a file manager that never came: bring it back and say so.
+static void ShowFileManagerFailure() {
+  if (!gtkShell.window) return;
+  gtk_window_deiconify(GTK_WINDOW(gtkShell.window));
+  RunMessageDialog(GTK_WINDOW(gtkShell.window), kFileManagerFailedMessage, 0);
+}
+
+static void on_opener_exited(GPid pid, gint status, gpointer) {
+  g_spawn_close_pid(pid);
+  if (!g_spawn_check_wait_status(status, nullptr)) ShowFileManagerFailure();
+}
+
 void OpenFolderInExplorer(int index) {
   const std::string folder = appState.*(kPanels[index].folder);
   if (folder.empty() || !PathExists(folder)) {
@@ -68,7 +80,15 @@ void OpenFolderInExplorer(int index) {
   gtk_window_iconify(GTK_WINDOW(gtkShell.window));
   // The folder is its own argument: no shell ever sees it, whatever characters it holds.
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(folder.c_str()), nullptr};
-  g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr);
+  GPid pid;
+  if (!g_spawn_async(nullptr, argv, nullptr,
+                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                     nullptr, nullptr, &pid, nullptr)) {
+    ShowFileManagerFailure();
+    return;
+  }
+  // The opener ends once it has handed the folder on; a failure shows in its exit status.
+  g_child_watch_add(pid, on_opener_exited, nullptr);
 }
 
 void ChooseFolder(int index) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "gtk_e2e/e2e_fixture.h"
 #include "job/messages.h"
@@ -19,6 +22,37 @@ TEST_F(GtkPanelsTest, ClickOpensTheFolderAsOneArgument) {
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.AskedToIconify(window); }))
       << "the window was not minimised before the folder opened";
   CloseAndExpectExit(window);
+}
+
+// Without a working opener the window does not stay minimised with nothing open: it comes back
+// and says why.
+TEST_F(GtkPanelsTest, MissingOrFailingOpenerIsExplained) {
+  ConfigureFolders();
+  const struct {
+    const char* name;
+    const char* opener;  // null: none on the search path at all
+  } cases[] = {
+      {"the opener fails", "#!/bin/sh\nexit 4\n"},
+      {"no opener", nullptr},
+  };
+  const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.opener) {
+      box_.WriteFile("bin/xdg-open", c.opener);
+    } else {
+      unlink(box_.Path("bin/xdg-open").c_str());
+      // Only for the program: the test itself still needs its tools.
+      setenv("PATH", box_.Path("run").c_str(), 1);
+    }
+    const Window window = StartWindow();
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_NE(window, 0u);
+    x_.Click(window, 100, 20);
+    Answer(kFileManagerFailedMessage, "Return");
+    EXPECT_TRUE(x_.IsMapped(window));
+    CloseAndExpectExit(window);
+  }
 }
 
 TEST_F(GtkPanelsTest, PointerCursorOnlyOverThePanels) {
