@@ -41,8 +41,13 @@ gboolean on_fixed_draw(GtkWidget*, cairo_t* cr, gpointer) {
   return FALSE;
 }
 
+// Idle, the paths keep the theme's own text colour (the black of the classic window would be
+// unreadable in a dark theme); working, they take labelTextColor, the theme's insensitive colour.
 void UpdateLabelColor() {
-  const std::string css = "label { color: " + CssColor(appState.labelTextColor.load()) + "; }";
+  std::string css;
+  if (appState.busy.load() != 0) {
+    css = "label { color: " + CssColor(appState.labelTextColor.load()) + "; }";
+  }
   gtk_css_provider_load_from_data(gtkShell.labelCss, css.c_str(), -1, nullptr);
 }
 

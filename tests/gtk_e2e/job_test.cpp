@@ -104,6 +104,43 @@ TEST_F(GtkGatedJobTest, WorkingStateGreysControlsUntilTheJobEnds) {
   CloseAndExpectExit(window);
 }
 
+// In a dark theme the folder paths are drawn in its light text colour while idle and in its
+// insensitive colour while working: never black on the dark background.
+TEST_F(GtkGatedJobTest, FolderPathsFollowADarkTheme) {
+  ConfigureFolders();
+  MakeLargeFile("src/big.bin");
+  setenv("GTK_THEME", "Adwaita:dark", 1);
+  const Window window = StartWindow();
+  unsetenv("GTK_THEME");
+  ASSERT_NE(window, 0u);
+  // Inside the panel's frame, beside its label: the theme's window background.
+  ASSERT_LT(x_.Pixel(window, 8, 20) & 0xFF, 0x60u) << "the dark theme is not in use";
+  const ClientBox& b = kSourceLabelText;
+  int idle = -1;
+  EXPECT_TRUE(XDisplay::WaitUntil(
+      [&] {
+        idle = x_.Lightest(window, b.x, b.y, b.width, b.height);
+        return idle >= 0xD0;
+      },
+      5))
+      << "lightest pixel of the path while idle: " << idle;
+  x_.Key(window, "alt+p");
+  ASSERT_TRUE(JobIsHeld()) << box_.Output();
+  int working = -1;
+  EXPECT_TRUE(XDisplay::WaitUntil(
+      [&] {
+        working = x_.Lightest(window, b.x, b.y, b.width, b.height);
+        return working >= 0x70 && working < 0xC0;
+      },
+      5))
+      << "lightest pixel of the path while working: " << working;
+  OpenGate();
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.Title(window) == "Plivex"; }));
+  EXPECT_TRUE(XDisplay::WaitUntil(
+      [&] { return x_.Lightest(window, b.x, b.y, b.width, b.height) >= 0xD0; }, 5));
+  CloseAndExpectExit(window);
+}
+
 TEST_F(GtkGatedJobTest, CloseDuringJobAsksThenStopsWithoutPartialFile) {
   ConfigureFolders();
   MakeLargeFile("src/big.bin");

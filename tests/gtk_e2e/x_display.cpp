@@ -358,22 +358,35 @@ std::string XDisplay::PrimaryText() {
   return text;
 }
 
-int XDisplay::Darkest(Window window, int x, int y, int width, int height) {
+bool XDisplay::ChannelRange(Window window, int x, int y, int width, int height, int& darkest,
+                            int& lightest) {
   XImage* image = XGetImage(display_, window, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (!image) return -1;
-  int darkest = 255;
+  if (!image) return false;
+  darkest = 255;
+  lightest = 0;
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
       const unsigned long pixel = XGetPixel(image, column, row);
       for (int shift : {0, 8, 16}) {
         const int value = static_cast<int>((pixel >> shift) & 0xFF);
         if (value < darkest) darkest = value;
+        if (value > lightest) lightest = value;
       }
     }
   }
   XDestroyImage(image);
-  return darkest;
+  return true;
+}
+
+int XDisplay::Darkest(Window window, int x, int y, int width, int height) {
+  int darkest, lightest;
+  return ChannelRange(window, x, y, width, height, darkest, lightest) ? darkest : -1;
+}
+
+int XDisplay::Lightest(Window window, int x, int y, int width, int height) {
+  int darkest, lightest;
+  return ChannelRange(window, x, y, width, height, darkest, lightest) ? lightest : -1;
 }
 
 bool XDisplay::HasBluePixel(Window window, int x, int y, int width, int height) {

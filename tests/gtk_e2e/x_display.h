@@ -60,8 +60,9 @@ class XDisplay {
   // Takes the primary selection away from whoever holds it.
   void ClearPrimary();
 
-  // The darkest channel value in a client rectangle (0 black .. 255 white).
+  // The darkest and the lightest channel value in a client rectangle (0 black .. 255 white).
   int Darkest(Window window, int x, int y, int width, int height);
+  int Lightest(Window window, int x, int y, int width, int height);
   // Whether any pixel in the client rectangle is clearly blue (a checked box's fill).
   bool HasBluePixel(Window window, int x, int y, int width, int height);
   // The pixel as 0xRRGGBB.
@@ -72,6 +73,8 @@ class XDisplay {
 
  private:
   int RunXdotool(const std::vector<std::string>& arguments);
+  bool ChannelRange(Window window, int x, int y, int width, int height, int& darkest,
+                    int& lightest);
   Atom Intern(const char* name);
 
   std::vector<Window> iconifyRequests_;
