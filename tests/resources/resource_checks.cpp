@@ -34,8 +34,9 @@ const char* const kPageFragments[] = {
     "<li><b>Minimize On Use</b> - Causes the window to be minimized to the taskbar while "
     "processing.</li>",
     "<li><b>Auto Exit</b> - Causes Plivex to exit after processing.</li><br><br>",
-    "<b>Command Line:</b><br><br>Once configured, you can backup automatically by invoking "
-    "<b>Plivex x</b> from a shortcut or script.<br><br>",
+    "<b>Command Line:</b><br><br>Once configured, you can backup automatically by invoking <b>",
+    nullptr,  // the program's command
+    "</b> from a shortcut or script.<br><br>",
     "<b>License:</b><br><br>Copyright (C) 2026 Plivex Project. No warranties expressed or "
     "implied. Use this software at your own risk.<br><br><b>",
     "</b><br><br><a href=\"https://plivex.example.org/\" target=\"_blank\">",
@@ -72,17 +73,18 @@ std::string ReadWholeFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void ExpectHelpPage(const std::string& page) {
+void ExpectHelpPage(const std::string& page, const std::string& command) {
   ASSERT_FALSE(page.empty());
   for (size_t i = 0; i < page.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(page[i]);
     ASSERT_TRUE(c >= 0x20 && c <= 0x7E) << "byte " << int{c} << " at offset " << i;
   }
   size_t from = 0;
-  for (const char* fragment : kPageFragments) {
+  for (const char* part : kPageFragments) {
+    const std::string fragment = part ? part : command;
     const size_t at = page.find(fragment, from);
     EXPECT_NE(at, std::string::npos) << "missing, or out of order: [" << fragment << ']';
-    if (at != std::string::npos) from = at + std::string(fragment).size();
+    if (at != std::string::npos) from = at + fragment.size();
   }
   EXPECT_EQ(from, page.size()) << "the page must end with its closing tags";
   for (const CountCase& c : kPageCounts) {

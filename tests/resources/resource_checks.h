@@ -8,8 +8,9 @@
 // The whole content of a file, or "" when it cannot be read (with a test failure).
 std::string ReadWholeFile(const std::string& path);
 
-// The help page: one line of printable ASCII holding every required text in order.
-void ExpectHelpPage(const std::string& page);
+// The help page: one line of printable ASCII holding every required text in order, the command
+// line naming the program as command ("Plivex x" on Windows, "plivex x" on Linux).
+void ExpectHelpPage(const std::string& page, const std::string& command);
 
 // A well-formed PNG of this size, bit depth 8, colour type (2 RGB, 6 RGBA), not interlaced;
 // an RGB image must carry no transparency chunk either.

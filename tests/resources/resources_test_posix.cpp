@@ -21,8 +21,8 @@ TEST(EmbeddedFiles, EqualTheSourceFiles) {
     EmbeddedFile file;
   };
   const Case cases[] = {
-      {"help.html", HelpPage()},    {"logo.png", LogoPng()},      {"icon-16.png", IconPng(16)},
-      {"icon-32.png", IconPng(32)}, {"icon-48.png", IconPng(48)}, {"icon-96.png", IconPng(96)},
+      {"logo.png", LogoPng()},      {"icon-16.png", IconPng(16)}, {"icon-32.png", IconPng(32)},
+      {"icon-48.png", IconPng(48)}, {"icon-96.png", IconPng(96)},
   };
   for (const Case& c : cases) {
     const std::string expected = SourceFile(c.name);
@@ -40,8 +40,17 @@ TEST(EmbeddedFiles, IconOfAnotherSizeIsAbsent) {
   }
 }
 
+// The Linux program's page names its own command; the page file keeps the Windows program's.
 TEST(EmbeddedFiles, HelpPageHoldsEveryText) {
-  ExpectHelpPage(Bytes(HelpPage()));
+  const std::string page = Bytes(HelpPage());
+  std::string source = SourceFile("help.html");
+  ExpectHelpPage(page, "plivex x");
+  ExpectHelpPage(source, "Plivex x");
+  const std::string windowsCommand = "<b>Plivex x</b>";
+  const size_t at = source.find(windowsCommand);
+  ASSERT_NE(at, std::string::npos);
+  source.replace(at, windowsCommand.size(), "<b>plivex x</b>");
+  EXPECT_TRUE(page == source) << "the Linux page differs from help.html in more than the command";
 }
 
 TEST(EmbeddedFiles, LogoIsRgbOf205By32) {

@@ -87,7 +87,7 @@ TEST(Resources, PageLogoAndManifestAreTheSourceFiles) {
 }
 
 TEST(Resources, PageLogoAndManifestHoldTheirContent) {
-  ExpectHelpPage(ResourceBytes(23, 3));
+  ExpectHelpPage(ResourceBytes(23, 3), "Plivex x");
   ExpectPng(ResourceBytes(23, 4), 205, 32, 2);
   ExpectManifest(ResourceBytes(24, 1));
 }
