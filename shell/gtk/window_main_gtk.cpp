@@ -100,19 +100,16 @@ void ClientPoint(GtkWidget* window, double x, double y, int& cx, int& cy) {
                                    &cx, &cy);
 }
 
-gboolean on_window_motion_notify_event(GtkWidget* window, GdkEventMotion* event, gpointer) {
-  if (event->window != gtk_widget_get_window(window)) return FALSE;
+// For motion and for entering alike: the pointer may come in right onto a panel, with no motion
+// inside the window yet.
+gboolean on_window_pointer_event(GtkWidget* window, GdkEvent* event, gpointer) {
+  double eventX, eventY;
+  if (gdk_event_get_window(event) != gtk_widget_get_window(window) ||
+      !gdk_event_get_coords(event, &eventX, &eventY)) {
+    return FALSE;
+  }
   int x, y;
-  ClientPoint(window, event->x, event->y, x, y);
-  TrackPanelHover(x, y);
-  return FALSE;
-}
-
-// The pointer may come in right onto a panel, with no motion inside the window yet.
-gboolean on_window_enter_notify_event(GtkWidget* window, GdkEventCrossing* event, gpointer) {
-  if (event->window != gtk_widget_get_window(window)) return FALSE;
-  int x, y;
-  ClientPoint(window, event->x, event->y, x, y);
+  ClientPoint(window, eventX, eventY, x, y);
   TrackPanelHover(x, y);
   return FALSE;
 }
@@ -227,9 +224,8 @@ void CreateMainWindow(int automaticRun) {
 
   g_signal_connect(window, "delete-event", G_CALLBACK(on_window_delete_event), nullptr);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_window_focus_in_event), nullptr);
-  g_signal_connect(window, "motion-notify-event", G_CALLBACK(on_window_motion_notify_event),
-                   nullptr);
-  g_signal_connect(window, "enter-notify-event", G_CALLBACK(on_window_enter_notify_event), nullptr);
+  g_signal_connect(window, "motion-notify-event", G_CALLBACK(on_window_pointer_event), nullptr);
+  g_signal_connect(window, "enter-notify-event", G_CALLBACK(on_window_pointer_event), nullptr);
   g_signal_connect(window, "button-release-event", G_CALLBACK(on_window_button_release_event),
                    nullptr);
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_window_key_press_event), nullptr);

@@ -93,31 +93,62 @@ static int AnswerInChild(const std::string& path) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A child process that takes the lock and holds it until Release, or the end of the test.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int answer[2], release[2];
+    if (pipe(answer) != 0) return;
+    if (pipe(release) != 0) {
+      close(answer[0]);
+      close(answer[1]);
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(release[1]);
+      close(answer[0]);
+      const char running = static_cast<char>('0' + IsAlreadyRunning(path));
+      (void)!write(answer[1], &running, 1);
+      char c;
+      (void)!read(release[0], &c, 1);  // holds the lock until the parent has looked
+      _exit(0);
+    }
+    close(release[0]);
+    close(answer[1]);
+    release_ = release[1];
+    char first = 0;
+    if (read(answer[0], &first, 1) == 1) answer_ = first - '0';
+    close(answer[0]);
+  }
+  ~LockHolder() { Release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  // IsAlreadyRunning's answer in the holder: 0 when it took the lock, -1 when it never answered.
+  int answer() const { return answer_; }
+  void Release() {
+    if (release_ < 0) return;
+    close(release_);
+    release_ = -1;
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  int answer_ = -1;
+};
+
 // A second process with the same lock file is kept out while the first lives, and gets in once
 // the first has ended; another file name is never kept out.
 TEST_F(InstanceLockTest, SecondProcessIsKeptOutUntilTheFirstEnds) {
   const std::string lock = folder_ + "/plivex.lock";
-  int answer[2], release[2];
-  ASSERT_EQ(pipe(answer), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    close(release[1]);
-    close(answer[0]);
-    const char running = static_cast<char>('0' + IsAlreadyRunning(lock));
-    (void)!write(answer[1], &running, 1);
-    char c;
-    (void)!read(release[0], &c, 1);  // holds the lock until the parent has looked
-    _exit(0);
-  }
-  close(release[0]);
-  char first = 0;
-  ASSERT_EQ(read(answer[0], &first, 1), 1);
-  EXPECT_EQ(first, '0') << "the first process found the lock taken";
+  LockHolder holder(lock);
+  ASSERT_EQ(holder.answer(), 0) << "the first process found the lock taken";
   EXPECT_EQ(AnswerInChild(lock), 1);
   EXPECT_EQ(AnswerInChild(folder_ + "/plivex-copy.lock"), 0);
-  close(release[1]);
-  waitpid(holder, nullptr, 0);
+  holder.Release();
   EXPECT_EQ(AnswerInChild(lock), 0);
 }
 
@@ -128,23 +159,8 @@ TEST_F(InstanceLockTest, AnotherUsersInstanceKeepsNobodyOut) {
   ASSERT_EQ(chmod(folder_.c_str(), 01777), 0);
   const std::string mine = InstanceLockPath("plivex", folder_);
   ASSERT_FALSE(mine.empty());
-  ASSERT_EQ(AnswerInChild(mine), 0);
-  int answer[2], release[2];
-  ASSERT_EQ(pipe(answer), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    close(release[1]);
-    const char running = static_cast<char>('0' + IsAlreadyRunning(mine));
-    (void)!write(answer[1], &running, 1);
-    char c;
-    (void)!read(release[0], &c, 1);  // holds the lock until the parent has looked
-    _exit(0);
-  }
-  close(release[0]);
-  char first = 0;
-  ASSERT_EQ(read(answer[0], &first, 1), 1);
-  ASSERT_EQ(first, '0');
+  LockHolder holder(mine);
+  ASSERT_EQ(holder.answer(), 0);
   EXPECT_EQ(AnswerInChild(mine), 1) << "the same user is kept out";
   const pid_t other = fork();
   if (other == 0) {
@@ -156,8 +172,6 @@ TEST_F(InstanceLockTest, AnotherUsersInstanceKeepsNobodyOut) {
   waitpid(other, &status, 0);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: kept out by another user; 2: no lock of its own";
-  close(release[1]);
-  waitpid(holder, nullptr, 0);
 }
 
 TEST_F(InstanceLockTest, UnusableLockFolderKeepsNobodyOut) {
