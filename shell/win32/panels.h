@@ -21,9 +21,10 @@ void KeepLabelOutOfKeyboard(HWND label);
 // 1 when the cursor's screen position lies inside the window's screen rectangle.
 int CursorInWindow(HWND window);
 
+// Both only while the folders are not locked (FoldersLocked).
 // Shows the hand cursor while the mouse is over a panel; 1 when it did. For WM_SETCURSOR.
 int TrackPanelHover();
-// x, y: mouse point in client pixels. Both only while no job runs.
+// x, y: mouse point in client pixels.
 void ClickFolderPanel(int x, int y);
 
 // Shows the panel's folder in the shell's file browser, or says that it does not exist.

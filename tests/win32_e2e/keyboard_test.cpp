@@ -103,7 +103,8 @@ TEST_F(Keyboard, AltSTypedAheadOfAJobOpensNoChooser) {
   Start(SettingsText(0, 0, 0, source, target));
   TypeKeys({{'P', 1}, {'S', 1}, {'T', 1}});
   ASSERT_TRUE(WaitUntil([&] { return WindowText(window_) == "Plivex: Working..."; }));
-  // The window handles input before it returns to its loop; the keys are handled by then.
+  // All keys were queued before the job's first request to the window, so they have been
+  // handled once the window has answered the ones that follow.
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(GetDlgItem(window_, 10)); }));
   ASSERT_TRUE(Settle(window_));
   EXPECT_EQ(plivex_.DialogWindow(), nullptr) << "a chooser opened during the job";
