@@ -103,8 +103,9 @@ TEST_F(Keyboard, AltSTypedAheadOfAJobOpensNoChooser) {
   Start(SettingsText(0, 0, 0, source, target));
   TypeKeys({{'P', 1}, {'S', 1}, {'T', 1}});
   ASSERT_TRUE(WaitUntil([&] { return WindowText(window_) == "Plivex: Working..."; }));
-  // All keys were queued before the job's first request to the window, so they have been
-  // handled once the window has answered the ones that follow.
+  // A chooser that a key opened before the switch to working exists by now: the window answers
+  // the job's requests from its loops, the chooser's included. A key still queued after the
+  // switch finds the buttons disabled.
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(GetDlgItem(window_, 10)); }));
   ASSERT_TRUE(Settle(window_));
   EXPECT_EQ(plivex_.DialogWindow(), nullptr) << "a chooser opened during the job";
