@@ -32,26 +32,32 @@ class SettingsTest : public ::testing::Test {
   const std::string path = temp.Join("Plivex.ini");
 };
 
-TEST_F(SettingsTest, AbsentFileReadsAsAllZeroAndEmpty) {
-  const SettingsValues values = ReadSettingsFile(path);
-  EXPECT_EQ(values.synchronizeTarget, 0);
-  EXPECT_EQ(values.minimizeOnUse, 0);
-  EXPECT_EQ(values.autoExit, 0);
-  EXPECT_EQ(values.sourceFolder, "");
-  EXPECT_EQ(values.targetFolder, "");
-  EXPECT_FALSE(PathExists(path));
-}
-
+// The five values as the file holds them: numbers as read (any whole number), folders untrimmed;
+// no file, or a key that is absent, gives 0 and the empty text.
 TEST_F(SettingsTest, ValuesAreReadAsTheFileHoldsThem) {
-  WriteText(
-      "[Profile]\nSynchronize Target=1.9\nMinimize On Use=letters\nAuto Exit=2\n"
-      "Source Folder=/data/ \nTarget Folder=\n");
-  const SettingsValues values = ReadSettingsFile(path);
-  EXPECT_EQ(values.synchronizeTarget, 1);
-  EXPECT_EQ(values.minimizeOnUse, 0);
-  EXPECT_EQ(values.autoExit, 2);
-  EXPECT_EQ(values.sourceFolder, "/data/");
-  EXPECT_EQ(values.targetFolder, "");
+  const struct {
+    const char* file;  // null: no file at all
+    int synchronize, minimize, autoExit;
+    const char* source;
+    const char* target;
+  } cases[] = {
+      {nullptr, 0, 0, 0, "", ""},
+      {"[Profile]\nSynchronize Target=1.9\nMinimize On Use=letters\nAuto Exit=2\n"
+       "Source Folder=/data/ \nTarget Folder=\n",
+       1, 0, 2, "/data/", ""},
+      {"[Profile]\nAuto Exit=1\n", 0, 0, 1, "", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string file = c.file ? c.file : "(none)";
+    if (c.file) WriteText(c.file);
+    const SettingsValues values = ReadSettingsFile(path);
+    EXPECT_EQ(values.synchronizeTarget, c.synchronize) << file;
+    EXPECT_EQ(values.minimizeOnUse, c.minimize) << file;
+    EXPECT_EQ(values.autoExit, c.autoExit) << file;
+    EXPECT_EQ(values.sourceFolder, c.source) << file;
+    EXPECT_EQ(values.targetFolder, c.target) << file;
+    EXPECT_EQ(PathExists(path), c.file != nullptr) << "reading made or removed the file";
+  }
 }
 
 struct NumberCase {
