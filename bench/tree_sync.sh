@@ -219,7 +219,7 @@ bench_ntfs() {
   ntfs_image=$work/ntfs.img ntfs_mount=$work/ntfs-mount
   mkdir -p "$ntfs_mount"
   rm -f "$ntfs_image" && truncate -s 1G "$ntfs_image"
-  mkfs.ntfs -F -Q -q "$ntfs_image"
+  mkfs.ntfs -F -Q -q "$ntfs_image" >/dev/null 2>&1 || { echo "mkfs.ntfs failed" >&2; exit 1; }
   ntfs-3g "$ntfs_image" "$ntfs_mount"
   local tp=$ntfs_mount/t-plivex tr=$ntfs_mount/t-rsync
   mkdir -p "$tp" "$tr"

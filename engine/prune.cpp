@@ -28,6 +28,7 @@ struct PruneLevel {
   int sourceListed = 0;
   // On a target that folds case: the source's names by folded form, made when first needed.
   std::vector<std::pair<std::string, std::string>> sourceFolded;
+  int diskFoldsMore = -1;  // see DiskMayHoldItAs; -1 until asked
 };
 
 bool NameBefore(const FsEntry& entry, const std::string& name) {
@@ -82,6 +83,38 @@ int SourceAnswer(PruneLevel& level, const std::string& name, int foldsCase,
   // names the way the platform does (without regard to case on Windows), may call it absent.
   FsEntry found;
   return FsLookup(level.source, name, found);
+}
+
+int HasNonAscii(const std::string& name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return 1;
+  }
+  return 0;
+}
+
+// On a target that folds case, 1 when the disk may hold a source name of this level under the
+// target entry `name`, folding letters that FoldName leaves alone: some source name with such
+// letters is not on the target as it is, yet the disk finds an entry by it.
+int DiskMayHoldItAs(PruneLevel& level, const std::string& name) {
+  if (level.sourceState != kFsFound || !HasNonAscii(name)) return 0;
+  if (level.diskFoldsMore < 0) {
+    level.diskFoldsMore = 0;
+    std::vector<std::string> targetNames;
+    for (const FsEntry& entry : level.entries) targetNames.push_back(entry.name);
+    std::sort(targetNames.begin(), targetNames.end());
+    for (const FsEntry& source : level.sourceNames) {
+      if (!HasNonAscii(source.name) ||
+          std::binary_search(targetNames.begin(), targetNames.end(), source.name)) {
+        continue;
+      }
+      FsEntry found;
+      if (FsLookup(level.target, source.name, found) != kFsAbsent) {
+        level.diskFoldsMore = 1;
+        break;
+      }
+    }
+  }
+  return level.diskFoldsMore;
 }
 
 // Confirms, right before a delete, that an absence read at this level is real: the source folder
@@ -154,6 +187,7 @@ void PruneTarget(const std::string& target, std::string& source) {
       continue;
     }
     if (answer == kFsAbsent) {
+      if (foldsCase && DiskMayHoldItAs(level, entry.name)) continue;
       if (!AbsenceConfirmed(level)) {
         NoteKept(level.target, entry.name,
                  "not deleted, the source folder is no longer where it was");
@@ -190,6 +224,7 @@ void PruneTarget(const std::string& target, std::string& source) {
     child.sourceNames.clear();
     child.sourceListed = 0;
     child.sourceFolded.clear();
+    child.diskFoldsMore = -1;
     if (FsList(targetFolder, 1, 0, child.entries) != 0) {
       NoteFsFailure(kFailList, kSideTarget, targetFolder, "");
     }

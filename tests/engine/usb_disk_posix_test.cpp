@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,16 +27,21 @@ namespace {
 struct DiskCase {
   const char* name;
   int kind;
-  int64_t unit;      // nanoseconds its driver keeps of a last-write time
-  int foldsCase;     // names in other letters are one name
-  int refusesNames;  // : ? * \ < > | " can't be in a name
+  int64_t unit;       // nanoseconds its driver keeps of a last-write time
+  int foldsCase;      // names in other letters are one name
+  int refusesNames;   // : ? * \ < > | " can't be in a name
+  int takesArmenian;  // its driver takes names in letters beyond Latin, Greek and Cyrillic
 };
 
 const DiskCase kDisks[] = {
-    {"Ntfs", kDiskNtfs, 100, 0, 0},
-    {"Exfat", kDiskExfat, 1000000000, 1, 1},
-    {"Fat", kDiskFat, 2000000000, 1, 1},
+    {"Ntfs", kDiskNtfs, 100, 0, 0, 1},
+    {"Exfat", kDiskExfat, 1000000000, 1, 1, 1},
+    {"Fat", kDiskFat, 2000000000, 1, 1, 0},  // fusefat refuses every name beyond ASCII
 };
+
+void PrintTo(const DiskCase& disk, std::ostream* out) {
+  *out << disk.name;
+}
 
 struct stat StatOf(const std::string& path) {
   struct stat st = {};
@@ -207,6 +213,24 @@ TEST_P(UsbDisk, ACaseOnlyRenameInTheSourceKeepsTheFile) {
   const auto before = Inodes(target);
   Run();
   EXPECT_EQ(Rewritten(before, Inodes(target)), std::vector<std::string>());
+}
+
+TEST_P(UsbDisk, ACaseOnlyRenameInLettersTheEngineDoesNotFoldKeepsTheFile) {
+  // Armenian small and capital ayb: the exFAT driver folds them, the engine's own table does not.
+  const std::string small = "\xD5\xA1.txt";
+  const std::string capital = "\xD4\xB1.txt";
+  WriteFile(S(small), "letter");
+  Run();
+  if (!GetParam().takesArmenian) {
+    EXPECT_EQ(Failures().count, 1u) << "a name the driver refuses is reported";
+    return;
+  }
+  ASSERT_EQ(ReadFile(T(small)), "letter");
+  ASSERT_EQ(rename(S(small).c_str(), S(capital).c_str()), 0);
+  Run();
+  EXPECT_EQ(FailureTexts(), std::vector<std::string>());
+  EXPECT_EQ(ReadFile(T(capital)), "letter");
+  EXPECT_EQ(NamesIn(target).size(), 1u);
 }
 
 TEST_P(UsbDisk, TwinsAndNamesTheDiskRefusesAreReportedAndNothingIsDeleted) {
