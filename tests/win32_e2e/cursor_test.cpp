@@ -1,22 +1,11 @@
-// The hand cursor over a folder panel: it is what the window shows whenever the system asks it
-// for a cursor there, not only right after a mouse move.
+// The hand cursor over a folder panel: it is what the window answers whenever the system asks it
+// for a cursor there (WM_SETCURSOR comes before every mouse move, and at other times), not a
+// cursor set once after a move that the class cursor undoes.
 #include <gtest/gtest.h>
 
 #include "plivex_driver.h"
 
 namespace {
-
-// Moves the mouse as a user would, to a point in the window's client area.
-void MoveMouseTo(HWND window, int x, int y) {
-  POINT point = {x, y};
-  ClientToScreen(window, &point);
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = point.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  input.mi.dy = point.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &input, sizeof input);
-}
 
 HCURSOR ShownCursor() {
   CURSORINFO info = {};
@@ -35,19 +24,25 @@ void AskForCursor(HWND window) {
 class Cursor : public testing::Test {
  protected:
   // Starts the program, makes its window active and learns its arrow below the panels and left
-  // of the buttons, wherever the pointer was before.
+  // of the buttons.
   void Start(const std::string& settings = "") {
     if (!settings.empty()) WriteTextFile(box_.Path("Plivex.ini"), settings);
     ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
     window_ = plivex_.WaitForVisibleWindow();
     ASSERT_NE(window_, nullptr);
-    POINT free = {100, 130};
-    ClientToScreen(window_, &free);
-    SetCursorPos(free.x, free.y);
-    ASSERT_TRUE(Activate(window_));
-    MoveMouseTo(window_, 100, 130);
-    ASSERT_TRUE(WaitUntil([] { return ShownCursor() != nullptr; }));
-    arrow_ = ShownCursor();
+    arrow_ = PointAt(100, 130);
+    ASSERT_NE(arrow_, nullptr);
+  }
+
+  // Puts the pointer on a point of the client area, asks the window for its cursor there and
+  // returns what shows. The cursor shown is the active window's, so the window is made active.
+  HCURSOR PointAt(int x, int y) {
+    POINT point = {x, y};
+    ClientToScreen(window_, &point);
+    SetCursorPos(point.x, point.y);
+    EXPECT_TRUE(Activate(window_));
+    AskForCursor(window_);
+    return ShownCursor();
   }
 
   Sandbox box_;
@@ -67,18 +62,11 @@ TEST_F(Cursor, OverAPanelTheHandStaysWhenTheWindowIsAskedAgain) {
   Start();
   for (const PanelPoint& point : kPanelPoints) {
     SCOPED_TRACE(point.where);
-    MoveMouseTo(window_, point.x, point.y);
-    // The move may pass other controls first: the hand is the cursor that then stays.
-    HCURSOR hand = nullptr;
-    EXPECT_TRUE(WaitUntil([&] {
-      const HCURSOR previous = hand;
-      hand = ShownCursor();
-      return hand != arrow_ && hand == previous;
-    })) << "no hand after the move";
+    const HCURSOR hand = PointAt(point.x, point.y);
+    EXPECT_NE(hand, arrow_) << "no hand over the panel";
     AskForCursor(window_);
     EXPECT_EQ(ShownCursor(), hand);
-    MoveMouseTo(window_, 100, 130);
-    EXPECT_TRUE(WaitUntil([&] { return ShownCursor() == arrow_; })) << "the arrow did not return";
+    EXPECT_EQ(PointAt(100, 130), arrow_) << "the arrow did not return";
   }
 }
 
@@ -95,10 +83,7 @@ TEST_F(Cursor, DuringAJobThePanelsShowTheArrow) {
   ASSERT_TRUE(WaitUntil([&] { return WindowText(window_) == "Plivex: Working..."; }));
   for (const PanelPoint& point : kPanelPoints) {
     SCOPED_TRACE(point.where);
-    MoveMouseTo(window_, point.x, point.y);
-    // Once the window has answered this request, its answer is what shows.
-    AskForCursor(window_);
-    EXPECT_EQ(ShownCursor(), arrow_);
+    EXPECT_EQ(PointAt(point.x, point.y), arrow_);
   }
   ASSERT_EQ(WindowText(window_), "Plivex: Working...") << "the job ended too soon to tell";
   PostMessageA(window_, WM_CLOSE, 0, 0);
