@@ -37,8 +37,8 @@ struct FsEntry {
   FsTime time;
 };
 
-// What the file system of a job's target keeps of names and times, learned once per job from the
-// target root without writing anything to it.
+// What the file system of a job's target keeps of names and times, learned from the target root
+// when a walk opens it (a few queries, never a write).
 struct FsTraits {
   // Nanoseconds the stored last-write times are cut down to; 0 when the file system can't tell
   // (FUSE and network file systems), and each stored time must show it.
@@ -86,8 +86,8 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target);
 FsTraits FsTraitsOf(FsFolder* folder);
 
 // Gives the entry `from` of the folder the spelling `to`, a name that differs from it only in
-// letter case, keeping its last-write time. Goes through a temporary name, since some file
-// systems take a rename to the same name in other letters for no change at all. 0, or -1 with the
+// letter case, keeping its last-write time. On Linux it goes through a temporary name, since the
+// kernel takes a rename to the same name in other letters for no change at all. 0, or -1 with the
 // entry under its old name.
 int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to);
 
