@@ -13,7 +13,8 @@ enum FailureAction {
   kFailCreate = 1,
   kFailList = 2,
   kFailDelete = 3,
-  kFailKept = 4,  // a delete held back on purpose: the source could not say the entry is gone
+  kFailKept = 4,     // a delete held back on purpose: the source could not say the entry is gone
+  kFailStopped = 5,  // the job stopped itself here: going on could have harmed the data
 };
 
 // Which root a failure's path is relative to.

@@ -99,6 +99,15 @@ int FsDelete(FsFolder* folder, const std::string& name);
 // the entry is really gone, not that the folder (or its disk) went away.
 int FsStillThere(FsFolder* folder);
 
+// 1 while the path that the folder's root was opened with still leads to that same folder (device
+// and inode; on Windows volume serial and file index where the platform gives them, else a folder
+// at the path). An unmounted disk or a replaced folder makes it 0.
+int FsRootInPlace(FsFolder* folder);
+
+// Makes everything written to the folder's file system durable: 0, or -1. A no-op where the
+// platform's own copy is left to finish writing in its own time.
+int FsSync(FsFolder* folder);
+
 // Deletes what interrupted copies left in the folder (names that IsTempName accepts).
 void FsRemoveLeftovers(FsFolder* folder);
 

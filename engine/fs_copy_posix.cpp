@@ -104,6 +104,8 @@ static int LinkTemp(int fileFd, int folderFd, std::string& name) {
   return -1;
 }
 
+// The copy gets its name only while the target's root is still the folder the job started with:
+// a disk unmounted meanwhile keeps the backup it had.
 static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* target,
                        int targetFolderFd) {
   const int from =
@@ -130,6 +132,7 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* targe
   if (error == 0) fchmod(to, st.st_mode & 07777);  // a file system without modes still takes it
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (error == 0 && futimens(to, times) != 0) error = errno;
+  if (error == 0 && !FsRootInPlace(target)) error = kFsMoved;
   if (error == 0 && !named) {
     // A complete file under the final name in one step where the target had none.
     if (LinkFile(to, targetFolderFd, entry.name.c_str()) == 0) {
@@ -186,9 +189,13 @@ static int CopyLink(int sourceFolderFd, const FsEntry& entry, FsFolder* target,
   }
   if (!made) return FsFail(EEXIST);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (utimensat(targetFolderFd, tempName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 ||
-      renameat(targetFolderFd, tempName.c_str(), targetFolderFd, entry.name.c_str()) != 0) {
-    const int error = errno;
+  int error = FsRootInPlace(target) ? 0 : kFsMoved;
+  if (error == 0 &&
+      (utimensat(targetFolderFd, tempName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 ||
+       renameat(targetFolderFd, tempName.c_str(), targetFolderFd, entry.name.c_str()) != 0)) {
+    error = errno;
+  }
+  if (error != 0) {
     unlinkat(targetFolderFd, tempName.c_str(), 0);
     return FsFail(error);
   }

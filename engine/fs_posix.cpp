@@ -309,9 +309,20 @@ int FsStillThere(FsFolder* folder) {
     if (st.st_dev != folder->dev || st.st_ino != folder->ino) return 0;
   }
   // An unmounted or replaced source makes its path lead somewhere else.
+  return FsRootInPlace(folder);
+}
+
+int FsRootInPlace(FsFolder* folder) {
   const FsFolder* root = folder->root;
+  struct stat st;
   if (stat(root->name.c_str(), &st) != 0) return 0;
   return st.st_dev == root->dev && st.st_ino == root->ino;
+}
+
+int FsSync(FsFolder* folder) {
+  const int fd = FolderFd(folder);
+  if (fd < 0) return -1;
+  return syncfs(fd) == 0 ? 0 : FsFail(errno);
 }
 
 void FsRemoveLeftovers(FsFolder* folder) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "engine/fs.h"
+#include "engine/fs_win32.h"
 #include "engine/paths.h"
 #include "engine/stop.h"
 
@@ -9,6 +10,10 @@
 struct FsFolder {
   std::string path;
   size_t rootLength = 0;  // the root's part of `path`, for relative paths
+  FsFolder* root = nullptr;
+  // Which folder the root is, where the platform tells (see ReadIdentity).
+  int identified = 0;
+  BY_HANDLE_FILE_INFORMATION identity = {};
 };
 
 static thread_local DWORD fsError = 0;
@@ -62,9 +67,16 @@ static FsTime TimeOf(const FILETIME& time) {
   return result;
 }
 
+int KindOfAttributes(DWORD attributes) {
+  // A junction or a symbolic link, to a folder or a file, is judged as itself: a walk that went
+  // through one would copy or delete inside whatever it points to.
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kFsLink;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kFsFolder : kFsFile;
+}
+
 static void FillEntry(const WIN32_FIND_DATAA& data, FsEntry& entry) {
   entry.name = data.cFileName;
-  entry.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? kFsFolder : kFsFile;
+  entry.kind = KindOfAttributes(data.dwFileAttributes);
   entry.time = TimeOf(data.ftLastWriteTime);
 }
 
@@ -72,12 +84,47 @@ static int IsAbsence(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// The volume serial and file index of the folder at the path, the path's links followed. 0 when
+// the platform can't tell (no such folder, or a file system without file indexes).
+static int ReadIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& identity) {
+  const HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  const BOOL read = GetFileInformationByHandle(handle, &identity);
+  CloseHandle(handle);
+  if (!read || !(identity.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  return identity.nFileIndexHigh != 0 || identity.nFileIndexLow != 0;
+}
+
 FsFolder* FsOpenRoot(const std::string& path) {
   FsFolder* folder = new FsFolder;
   folder->path = path;
   EnsureTrailingSeparator(folder->path);
   folder->rootLength = folder->path.size();
+  folder->root = folder;
+  folder->identified = ReadIdentity(folder->path, folder->identity);
   return folder;
+}
+
+int FsRootInPlace(FsFolder* folder) {
+  const FsFolder* root = folder->root;
+  if (!root->identified) {
+    // Nothing better to go by than the path: it must still name a folder.
+    const DWORD attributes = GetFileAttributesA(root->path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+  }
+  BY_HANDLE_FILE_INFORMATION now = {};
+  if (!ReadIdentity(root->path, now)) return 0;
+  return now.dwVolumeSerialNumber == root->identity.dwVolumeSerialNumber &&
+         now.nFileIndexHigh == root->identity.nFileIndexHigh &&
+         now.nFileIndexLow == root->identity.nFileIndexLow;
+}
+
+// The copies are the platform's own (CopyFileExA): the system writes them out in its own time,
+// and a removable disk is flushed by the platform's own safe removal.
+int FsSync(FsFolder*) {
+  return 0;
 }
 
 int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
@@ -90,11 +137,13 @@ int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
     FsFail(error);
     return kFsFailed;
   }
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return kFsAbsent;
+  // Nothing is ever reached through a link.
+  if (KindOfAttributes(attributes) != kFsFolder) return kFsAbsent;
   FsFolder* folder = new FsFolder;
   folder->path = path;
   EnsureTrailingSeparator(folder->path);
   folder->rootLength = parent->rootLength;
+  folder->root = parent->root;
   *child = folder;
   return kFsFound;
 }
@@ -159,9 +208,18 @@ static int TargetRefusesCopy(const std::string& sourcePath, const std::string& t
 }
 
 int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
-  if (entry.kind != kFsFile) return FsFail(ERROR_NOT_SUPPORTED);
+  if (entry.kind != kFsFile && entry.kind != kFsLink) return FsFail(ERROR_NOT_SUPPORTED);
   const std::string from = JoinPath(source->path, entry.name);
   const std::string to = JoinPath(target->path, entry.name);
+  // A link is copied as a link where the platform can (a file's symbolic link); a link to a
+  // folder has no copy of its own here, and is reported as not copied.
+  DWORD flags = COPY_FILE_FAIL_IF_EXISTS;
+  if (entry.kind == kFsLink) {
+    const DWORD attributes = GetFileAttributesA(from.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FsFail(GetLastError());
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FsFail(ERROR_NOT_SUPPORTED);
+    flags |= COPY_FILE_COPY_SYMLINK;
+  }
   if (TargetRefusesCopy(from, to)) return FsFail(ERROR_ACCESS_DENIED);
   // The copy goes to a temporary name and replaces the old file only once it is complete.
   std::string temp;
@@ -169,8 +227,7 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
   int copied = 0;
   for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
     temp = JoinPath(target->path, MakeTempName());
-    if (CopyFileExA(from.c_str(), temp.c_str(), CopyProgress, nullptr, &cancel,
-                    COPY_FILE_FAIL_IF_EXISTS)) {
+    if (CopyFileExA(from.c_str(), temp.c_str(), CopyProgress, nullptr, &cancel, flags)) {
       copied = 1;
     } else if (GetLastError() != ERROR_FILE_EXISTS || StopRequested()) {
       const DWORD error = GetLastError();
@@ -183,7 +240,9 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
     }
   }
   if (!copied) return FsFail(ERROR_FILE_EXISTS);
-  const DWORD error = StopRequested() ? ERROR_CANCELLED
+  // The copy lands only while the target's root is still the folder the job started with.
+  const DWORD error = StopRequested()          ? ERROR_CANCELLED
+                      : !FsRootInPlace(target) ? ERROR_PATH_NOT_FOUND
                       : MoveFileExA(temp.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)
                           ? 0
                           : GetLastError();
@@ -216,19 +275,31 @@ int FsDelete(FsFolder* folder, const std::string& name) {
       name.find_first_of("\\/") != std::string::npos) {
     return FsFail(ERROR_INVALID_NAME);
   }
-  return ShellDelete(JoinPath(folder->path, name)) == 0 ? 0 : FsFail(GetLastError());
+  const std::string path = JoinPath(folder->path, name);
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // The link alone: the shell's delete of a folder could go on into what it points to.
+    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    const BOOL deleted = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryA(path.c_str())
+                                                                 : DeleteFileA(path.c_str());
+    return deleted ? 0 : FsFail(GetLastError());
+  }
+  return ShellDelete(path) == 0 ? 0 : FsFail(GetLastError());
 }
 
 int FsStillThere(FsFolder* folder) {
   const DWORD attributes = GetFileAttributesA(folder->path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  // Below the root, a folder that became a link leads somewhere else.
+  if (folder != folder->root && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return 0;
+  return FsRootInPlace(folder);
 }
 
 void FsRemoveLeftovers(FsFolder* folder) {
   std::vector<FsEntry> entries;
   FsList(folder, 0, 0, entries);
   for (const FsEntry& entry : entries) {
-    if (entry.kind != kFsFile || !IsTempName(entry.name)) continue;
+    if (entry.kind == kFsFolder || !IsTempName(entry.name)) continue;
     const std::string path = JoinPath(folder->path, entry.name);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(path.c_str());

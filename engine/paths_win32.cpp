@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/paths.h"
+#include "engine/paths_win32.h"
 
 const char kSeparator = '\\';
 
@@ -23,16 +24,26 @@ int CreateFolder(const std::string& path) {
   return CreateDirectoryA(path.c_str(), nullptr) ? 0 : -1;
 }
 
-int ShellDelete(const std::string& path) {
+std::string ShellDeleteName(const std::string& path) {
   char buffer[2048] = {};
-  std::strncpy(buffer, path.c_str(), sizeof buffer - 1);
   // The stated size is 255, not the buffer's: a longer full form leaves the path as given.
   const DWORD count = GetFullPathNameA(path.c_str(), 255, buffer, nullptr);
-  // The name list: the first `count` characters, then the two NULs that end the list.
+  if (count == 0) return std::string();
+  // The count of a full form that did not fit is the room it needs, not a length: cutting the
+  // given path to it would name another, shorter entry.
+  if (count >= 255) return path;
+  return std::string(buffer, std::strlen(buffer));
+}
+
+int ShellDelete(const std::string& path) {
+  const std::string name = ShellDeleteName(path);
+  if (name.empty() || name.size() >= 2048) {
+    SetLastError(ERROR_INVALID_NAME);
+    return -1;
+  }
+  // The name list: the one name, then the two NULs that end the list.
   char list[2048 + 2] = {};
-  const size_t length = std::strlen(buffer);
-  const size_t used = count == 0 ? 0 : (count < length ? count : length);
-  std::memcpy(list, buffer, used);
+  std::memcpy(list, name.data(), name.size());
   SHFILEOPSTRUCTA operation = {};
   operation.hwnd = nullptr;
   operation.wFunc = FO_DELETE;

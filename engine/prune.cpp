@@ -39,12 +39,25 @@ bool EntryBefore(const FsEntry& a, const FsEntry& b) {
   return a.name < b.name;
 }
 
-void ListSource(PruneLevel& level) {
+// 0, or -1 when the listing ended early.
+int ListSource(PruneLevel& level) {
   level.sourceListed = 1;
   // A listing that ends early still holds only names that were really there; whatever it
   // missed is asked one by one below.
-  FsList(level.source, 0, 0, level.sourceNames);
+  const int result = FsList(level.source, 0, 0, level.sourceNames);
   std::sort(level.sourceNames.begin(), level.sourceNames.end(), EntryBefore);
+  return result;
+}
+
+// 1 when the listing holds an entry that is not "." or "..", or with `data`, not one of the
+// copy's temporaries either.
+int HoldsEntries(const std::vector<FsEntry>& entries, int data) {
+  for (const FsEntry& entry : entries) {
+    if (IsDotName(entry.name)) continue;
+    if (data && entry.kind != kFsFolder && IsTempName(entry.name)) continue;
+    return 1;
+  }
+  return 0;
 }
 
 // The source's name that folds to the same name as `name`; empty when there is none.
@@ -138,28 +151,21 @@ std::string SourceUnreadable() {
 
 }  // namespace
 
-void PruneTarget(const std::string& target, std::string& source) {
-  std::string t = target;
-  EnsureTrailingSeparator(t);
-  EnsureTrailingSeparator(source);
-  FsFolder* targetRoot = FsOpenRoot(t);
-  if (targetRoot == nullptr) {
-    NoteFsFailure(kFailList, kSideTarget, nullptr, "");
-    return;
-  }
-  // A source that can't be opened at all says nothing about what it lacks.
-  FsFolder* sourceRoot = FsOpenRoot(source);
-  if (sourceRoot == nullptr) {
-    NoteKept(targetRoot, "", SourceUnreadable());
-    FsClose(targetRoot);
-    return;
-  }
-  const int foldsCase = FsTraitsOf(targetRoot).foldsCase;
+void PruneTarget(const JobRoots& roots) {
+  // Where the walk lists by path (Windows), the listing is only as good as the roots.
+  if (roots.source == nullptr || roots.target == nullptr) return;
+  if (!RootsInPlace(roots.source, roots.target)) return;
+  const int foldsCase = FsTraitsOf(roots.target).foldsCase;
   std::vector<PruneLevel> levels(1);
-  levels[0].target = targetRoot;
-  levels[0].source = sourceRoot;
-  if (FsList(targetRoot, 1, 0, levels[0].entries) != 0) {
-    NoteFsFailure(kFailList, kSideTarget, targetRoot, "");
+  levels[0].target = roots.target;
+  levels[0].source = roots.source;
+  if (FsList(roots.target, 1, 0, levels[0].entries) != 0) {
+    NoteFsFailure(kFailList, kSideTarget, roots.target, "");
+  }
+  if (HoldsEntries(levels[0].entries, 1) && ListSource(levels[0]) == 0 &&
+      !HoldsEntries(levels[0].sourceNames, 0)) {
+    NoteKept(roots.target, "", "not deleted, the source folder is empty");
+    return;
   }
   size_t depth = 0;
   for (;;) {
@@ -176,6 +182,7 @@ void PruneTarget(const std::string& target, std::string& source) {
     const FsEntry& entry = level.entries[level.next++];
     if (IsDotName(entry.name)) continue;
     if (entry.kind != kFsFolder && IsTempName(entry.name)) {
+      if (!RootsInPlace(roots.source, roots.target)) break;
       FsDelete(level.target, entry.name);  // left by an interrupted copy
       continue;
     }
@@ -188,6 +195,8 @@ void PruneTarget(const std::string& target, std::string& source) {
     }
     if (answer == kFsAbsent) {
       if (foldsCase && DiskMayHoldItAs(level, entry.name)) continue;
+      // A root that moved stops the job; a folder below it that moved keeps this entry.
+      if (!RootsInPlace(roots.source, roots.target)) break;
       if (!AbsenceConfirmed(level)) {
         NoteKept(level.target, entry.name,
                  "not deleted, the source folder is no longer where it was");
@@ -234,6 +243,11 @@ void PruneTarget(const std::string& target, std::string& source) {
     FsClose(levels[depth].target);
     FsClose(levels[depth].source);
   }
-  FsClose(sourceRoot);
-  FsClose(targetRoot);
+}
+
+void PruneTarget(const std::string& target, std::string& source) {
+  EnsureTrailingSeparator(source);
+  JobRoots roots;
+  if (OpenJobRoots(source, target, roots)) PruneTarget(roots);
+  CloseJobRoots(roots);
 }

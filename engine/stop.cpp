@@ -2,16 +2,22 @@
 
 #include <atomic>
 
-// Lock-free, so a signal handler may set it.
+// Lock-free, so a signal handler may set it. Bit 1: the user's stop; bit 2: a failure's.
 static std::atomic<int> stopRequested{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 void RequestStop() {
-  stopRequested.store(1);
+  stopRequested.fetch_or(1);
+}
+void StopForFailure() {
+  stopRequested.fetch_or(2);
 }
 void ClearStop() {
   stopRequested.store(0);
 }
 int StopRequested() {
-  return stopRequested.load(std::memory_order_relaxed);
+  return stopRequested.load(std::memory_order_relaxed) != 0 ? 1 : 0;
+}
+int StopRequestedByUser() {
+  return (stopRequested.load(std::memory_order_relaxed) & 1) != 0 ? 1 : 0;
 }

@@ -84,6 +84,7 @@ void MatchSpelling(CopyWalk& walk, CopyLevel& level, const std::string& name) {
   if (!walk.traits.foldsCase) return;
   const std::string stored = TargetSpelling(level, name);
   if (stored.empty() || stored == name) return;
+  if (!RootsInPlace(level.source, level.target)) return;
   if (FsRenameCase(level.target, stored, name) != 0) {
     NoteFailure(kFailCopy, kSideSource, FsRelativePath(level.source, name),
                 "the target keeps it as " + stored + " (" + FsErrorText() + ")");
@@ -115,12 +116,15 @@ void CopyFilesOf(CopyWalk& walk, CopyLevel& level, const std::vector<FsEntry>& e
     MatchSpelling(walk, level, entry.name);
     if (CopyDecision(walk, entry, level.target, counterpart) != 1) continue;
     if (!level.leftoversRemoved) {
+      // The level's first write; each copy itself confirms the roots again before it lands.
+      if (!RootsInPlace(level.source, level.target)) return;
       // An interrupted copy is retried here, so this is where its leftovers are met.
       FsRemoveLeftovers(level.target);
       level.leftoversRemoved = 1;
     }
     // A copy cut short by a stop is the stop's doing, not a failure.
     if (FsCopy(level.source, entry, level.target) == -1 && !StopRequested()) {
+      if (!RootsInPlace(level.source, level.target)) return;
       NoteFsFailure(kFailCopy, kSideSource, level.source, entry.name);
     }
   }
@@ -155,12 +159,14 @@ void EnterLevel(CopyWalk& walk, CopyLevel& level, int trimmed) {
 
 // Opens the target's counterpart of a source subfolder, creating it when the target lacks the
 // name; null when there is no folder to fill.
-FsFolder* OpenTargetFolder(FsFolder* target, const std::string& name) {
+FsFolder* OpenTargetFolder(const CopyLevel& level, const std::string& name) {
+  FsFolder* target = level.target;
   FsFolder* folder = nullptr;
   // Mostly the folder is there already: opening it is the only query then. A file or link of
   // that name makes the creation fail, and nothing below it can be copied.
   const int state = FsOpenChild(target, name, &folder);
   if (state == kFsFound) return folder;
+  if (state == kFsAbsent && !RootsInPlace(level.source, target)) return nullptr;
   if (state == kFsAbsent && FsCreateFolder(target, name) != 0) {
     NoteFsFailure(kFailCreate, kSideTarget, target, name);
     return nullptr;
@@ -178,47 +184,28 @@ CopyWalk WalkOnto(FsFolder* targetRoot) {
   return walk;
 }
 
-// Opens a root of the copy; a root that can't be opened is noted.
-FsFolder* OpenRoot(const std::string& path, int side) {
-  FsFolder* root = FsOpenRoot(path);
-  if (root == nullptr) NoteFsFailure(kFailList, side, nullptr, "");
-  return root;
-}
-
 }  // namespace
 
-void CopyChangedFiles(const std::string& source, const std::string& target) {
-  std::string s = source;
-  std::string t = target;
-  EnsureTrailingSeparator(s);
-  EnsureTrailingSeparator(t);
+void CopyChangedFiles(const JobRoots& roots) {
+  // Where the walk lists by path (Windows), the listing is only as good as the roots.
+  if (roots.source == nullptr || roots.target == nullptr) return;
+  if (!RootsInPlace(roots.source, roots.target)) return;
+  CopyWalk walk = WalkOnto(roots.target);
   CopyLevel level;
-  level.source = OpenRoot(s, kSideSource);
-  if (level.source == nullptr) return;
-  level.target = OpenRoot(t, kSideTarget);
-  if (level.target != nullptr) {
-    CopyWalk walk = WalkOnto(level.target);
-    // A listing that ends early still has the entries read before it ended handled.
-    if (FsList(level.source, 0, 1, level.entries) != 0) {
-      NoteFsFailure(kFailList, kSideSource, level.source, "");
-    }
-    CopyFilesOf(walk, level, level.entries);
+  level.source = roots.source;
+  level.target = roots.target;
+  // A listing that ends early still has the entries read before it ended handled.
+  if (FsList(level.source, 0, 1, level.entries) != 0) {
+    NoteFsFailure(kFailList, kSideSource, level.source, "");
   }
-  FsClose(level.target);
-  FsClose(level.source);
+  CopyFilesOf(walk, level, level.entries);
 }
 
-void CopyTree(const std::string& source, std::string& target) {
-  std::string s = source;
-  EnsureTrailingSeparator(s);
-  EnsureTrailingSeparator(target);
-  FsFolder* sourceRoot = OpenRoot(s, kSideSource);
-  if (sourceRoot == nullptr) return;
-  FsFolder* targetRoot = OpenRoot(target, kSideTarget);
-  if (targetRoot == nullptr) {
-    FsClose(sourceRoot);
-    return;
-  }
+void CopyTree(const JobRoots& roots) {
+  if (roots.source == nullptr || roots.target == nullptr) return;
+  if (!RootsInPlace(roots.source, roots.target)) return;
+  FsFolder* sourceRoot = roots.source;
+  FsFolder* targetRoot = roots.target;
   // An explicit stack instead of recursion: the depth of the tree never reaches the call stack.
   // Levels are reused, so their listings keep their memory from one folder to the next.
   CopyWalk walk = WalkOnto(targetRoot);
@@ -250,7 +237,7 @@ void CopyTree(const std::string& source, std::string& target) {
     }
     // A folder keeps the target's spelling: a FUSE FAT driver loses the contents of a folder it
     // renames, and the disk finds it by either spelling.
-    FsFolder* targetFolder = OpenTargetFolder(level.target, entry.name);
+    FsFolder* targetFolder = OpenTargetFolder(level, entry.name);
     if (targetFolder == nullptr) continue;
     FsFolder* sourceFolder = nullptr;
     const int sourceState = FsOpenChild(level.source, entry.name, &sourceFolder);
@@ -271,6 +258,17 @@ void CopyTree(const std::string& source, std::string& target) {
     FsClose(levels[depth].target);
     FsClose(levels[depth].source);
   }
-  FsClose(targetRoot);
-  FsClose(sourceRoot);
+}
+
+void CopyChangedFiles(const std::string& source, const std::string& target) {
+  JobRoots roots;
+  if (OpenJobRoots(source, target, roots)) CopyChangedFiles(roots);
+  CloseJobRoots(roots);
+}
+
+void CopyTree(const std::string& source, std::string& target) {
+  EnsureTrailingSeparator(target);
+  JobRoots roots;
+  if (OpenJobRoots(source, target, roots)) CopyTree(roots);
+  CloseJobRoots(roots);
 }

@@ -4,8 +4,8 @@
 
 namespace {
 
-const char* const kActionWords[] = {"cannot copy ", "cannot create ", "cannot list ",
-                                    "cannot delete ", "kept "};
+const char* const kActionWords[] = {"cannot copy ",   "cannot create ", "cannot list ",
+                                    "cannot delete ", "kept ",          "stopped at "};
 
 std::string FullPath(const std::string& root, const std::string& relative) {
   if (relative.empty()) return root;

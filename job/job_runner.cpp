@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "engine/failures.h"
+#include "engine/job_roots.h"
+#include "engine/paths.h"
 #include "engine/prune.h"
 #include "engine/stop.h"
 #include "engine/tree_copy.h"
@@ -45,14 +47,23 @@ void StartJob() {
 }
 
 void JobThreadMain() {
+  // Both roots are pinned before anything else: from here on no walk opens a folder by its path.
+  JobRoots roots;
+  OpenJobRoots(appState.sourceFolder, appState.targetFolder, roots);
   SetBusy(0);
-  if (!StopRequested()) CopyChangedFiles(appState.sourceFolder, appState.targetFolder);
-  if (!StopRequested()) CopyTree(appState.sourceFolder, appState.targetFolder);
+  // The walks' texts: the target always, the source when synchronizing, end in the separator.
+  EnsureTrailingSeparator(appState.targetFolder);
+  if (!StopRequested()) CopyChangedFiles(roots);
+  if (!StopRequested()) CopyTree(roots);
   if (!StopRequested() && appState.synchronizeTarget != 0) {
-    PruneTarget(appState.targetFolder, appState.sourceFolder);
+    EnsureTrailingSeparator(appState.sourceFolder);
+    PruneTarget(roots);
   }
-  // A stopped job belongs to the close that stopped it: that close saves and ends everything.
-  if (!StopRequested()) {
+  FinishJob(roots);
+  CloseJobRoots(roots);
+  // A job the user stopped belongs to the close that stopped it: that close saves and ends
+  // everything. One that stopped itself is a failed job and ends as one.
+  if (!StopRequestedByUser()) {
     const FailureReport failures = Failures();
     if (appState.autoExit == 1) {
       // Nobody may be there to answer a message: the exit status tells instead.

@@ -55,6 +55,7 @@ TEST(Prune, WithoutSynchronizeNothingIsDeleted) {
 
 TEST(Prune, SourceTextGainsTheSeparatorInPlaceAndTargetTextIsKept) {
   WalkFixture f;
+  WriteFile(f.S("other.txt"), "o");
   WriteFile(f.T("gone.txt"), "g");
   std::string source = f.source;
   const std::string target = f.target;

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/failures.h"
+#include "engine/job_roots.h"
+#include "engine/walk_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::vector<std::string>;
+
+// The failures as "action side path: reason" lines.
+std::vector<std::string> FailureLines() {
+  std::vector<std::string> lines;
+  for (const Failure& failure : Failures().items) {
+    lines.push_back(std::to_string(failure.action) + " " + std::to_string(failure.side) + " " +
+                    failure.path + ": " + failure.reason);
+  }
+  return lines;
+}
+
+const char kEmptySource[] = "4 1 : not deleted, the source folder is empty";
+
+TEST(EmptySource, AnEmptySourceRootNeverEmptiesTheBackup) {
+  struct Case {
+    const char* what;
+    Tree source;  // "name/" a folder, else a file
+    Tree target;
+    Tree expectedTarget;
+    std::vector<std::string> expectedFailures;
+  };
+  const Case cases[] = {
+      {"empty source, full backup",
+       {},
+       {"a.txt", "sub/", "sub/b.txt"},
+       {"a.txt=x", "sub/", "sub/b.txt=x"},
+       {kEmptySource}},
+      {"empty source, a backup of one empty folder", {}, {"sub/"}, {"sub/"}, {kEmptySource}},
+      {"empty source, empty backup", {}, {}, {}, {}},
+      {"empty source, only a leftover copy", {}, {".plivex-tmp-aB3xY9"}, {}, {}},
+      // Only the root counts: an empty folder below it is the user's own.
+      {"empty source subfolder", {"sub/"}, {"sub/", "sub/b.txt"}, {"sub/"}, {}},
+      {"one hidden entry is not empty", {".keep"}, {".keep", "a.txt"}, {".keep=x"}, {}},
+  };
+  for (const Case& c : cases) {
+    WalkFixture f;
+    for (const std::string& name : c.source) {
+      name.back() == '/' ? MakeFolder(f.S(name)) : WriteFile(f.S(name), "x");
+    }
+    for (const std::string& name : c.target) {
+      name.back() == '/' ? MakeFolder(f.T(name)) : WriteFile(f.T(name), "x");
+    }
+    ClearFailures();
+    std::string source = f.source;
+    PruneTarget(f.target, source);
+    EXPECT_EQ(Snapshot(f.target), c.expectedTarget) << c.what;
+    EXPECT_EQ(FailureLines(), c.expectedFailures) << c.what;
+  }
+  ClearFailures();
+}
+
+// A root whose path comes to lead to another folder while the job has it open: the original moves
+// aside and an empty folder takes its place, as an unmounted disk leaves its mount point.
+void ReplaceFolder(const std::string& path, const std::string& aside) {
+  fs::rename(fs::path(path), fs::path(aside));
+  MakeFolder(path);
+}
+
+TEST(MovedRoot, AReplacedRootStopsTheJobBeforeItWritesOrDeletes) {
+  struct Case {
+    const char* what;
+    int replaceTarget;  // else the source
+    int phase;          // 0 files of the top folder, 1 the tree, 2 the prune
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"target, files", 1, 0, "5 1 : "}, {"target, tree", 1, 1, "5 1 : "},
+      {"target, prune", 1, 2, "5 1 : "}, {"source, files", 0, 0, "5 0 : "},
+      {"source, tree", 0, 1, "5 0 : "},  {"source, prune", 0, 2, "5 0 : "},
+  };
+  for (const Case& c : cases) {
+    WalkFixture f;
+    WriteFile(f.S("new.txt"), "n");
+    MakeFolder(f.S("sub"));
+    WriteFile(f.S("sub/new.txt"), "n");
+    WriteFile(f.T("gone.txt"), "g");
+    const Tree sourceBefore = Snapshot(f.source);
+    const Tree targetBefore = Snapshot(f.target);
+    ClearStop();
+    ClearFailures();
+    JobRoots roots;
+    ASSERT_EQ(OpenJobRoots(f.source, f.target, roots), 1) << c.what;
+    const std::string replaced = c.replaceTarget ? f.target : f.source;
+    const std::string aside = f.box.Path("aside");
+    ReplaceFolder(replaced, aside);
+    if (c.phase == 0) CopyChangedFiles(roots);
+    if (c.phase == 1) CopyTree(roots);
+    if (c.phase == 2) PruneTarget(roots);
+    FinishJob(roots);
+    CloseJobRoots(roots);
+
+    EXPECT_EQ(StopRequested(), 1) << c.what;
+    EXPECT_EQ(StopRequestedByUser(), 0) << c.what << ": a failure, not the user's stop";
+    const std::vector<std::string> lines = FailureLines();
+    ASSERT_EQ(lines.size(), 1u) << c.what;
+    EXPECT_EQ(lines[0].substr(0, 6), c.expected) << c.what;
+    // Nothing landed in the folder now at the path, and both originals are as they were.
+    EXPECT_EQ(Snapshot(replaced), Tree{}) << c.what;
+    EXPECT_EQ(Snapshot(aside), c.replaceTarget ? targetBefore : sourceBefore) << c.what;
+    EXPECT_EQ(Snapshot(c.replaceTarget ? f.source : f.target),
+              c.replaceTarget ? sourceBefore : targetBefore)
+        << c.what;
+  }
+  ClearStop();
+  ClearFailures();
+}
+
+TEST(MovedRoot, AJobWithNothingToWriteStillReportsAMovedRoot) {
+  WalkFixture f;
+  WriteFile(f.S("same.txt"), "s");
+  WriteFile(f.T("same.txt"), "s");
+  ClearStop();
+  ClearFailures();
+  JobRoots roots;
+  ASSERT_EQ(OpenJobRoots(f.source, f.target, roots), 1);
+  ReplaceFolder(f.source, f.box.Path("aside"));
+  CopyChangedFiles(roots);
+  CopyTree(roots);
+  PruneTarget(roots);
+  FinishJob(roots);
+  CloseJobRoots(roots);
+  EXPECT_EQ(FailureCount(), 1u);
+  EXPECT_EQ(Snapshot(f.target), (Tree{"same.txt=s"}));
+  ClearStop();
+  ClearFailures();
+}
+
+TEST(MovedRoot, AJobOnRootsInPlaceEndsWithoutAFailure) {
+  WalkFixture f;
+  WriteFile(f.S("new.txt"), "n");
+  WriteFile(f.T("gone.txt"), "g");
+  ClearStop();
+  ClearFailures();
+  JobRoots roots;
+  ASSERT_EQ(OpenJobRoots(f.source, f.target, roots), 1);
+  CopyChangedFiles(roots);
+  CopyTree(roots);
+  PruneTarget(roots);
+  FinishJob(roots);
+  CloseJobRoots(roots);
+  EXPECT_EQ(StopRequested(), 0);
+  EXPECT_EQ(FailureCount(), 0u);
+  EXPECT_EQ(Snapshot(f.target), (Tree{"new.txt=n"}));
+}
+
+}  // namespace
