@@ -1,10 +1,13 @@
 #include "job/checks.h"
 
+#include <vector>
+
 #include "engine/paths.h"
 #include "job/app_state.h"
 #include "job/lower_case.h"
 #include "job/media.h"
 #include "job/messages.h"
+#include "job/real_folder.h"
 #include "job/view.h"
 
 int CheckFolderConfigured(int selector) {
@@ -16,13 +19,49 @@ int CheckFolderConfigured(int selector) {
   return exists;
 }
 
+// The names of the path's folders, without the empty ones that doubled or trailing separators
+// leave.
+static std::vector<std::string> FolderNames(const std::string& path) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(kSeparator, start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) names.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+static int SameFolderName(const std::string& a, const std::string& b) {
+  if (!FolderNamesIgnoreCase()) return a == b;
+  return a.size() == b.size() && FindText(a, b) == 1;
+}
+
+// 1 when `inner` is `outer` or lies below it, comparing whole folder names.
+static int InsideOrSame(const std::string& inner, const std::string& outer) {
+  const std::vector<std::string> innerNames = FolderNames(inner);
+  const std::vector<std::string> outerNames = FolderNames(outer);
+  if (outerNames.size() > innerNames.size()) return 0;
+  for (size_t i = 0; i < outerNames.size(); ++i) {
+    if (!SameFolderName(innerNames[i], outerNames[i])) return 0;
+  }
+  return 1;
+}
+
 int CheckFoldersOverlap() {
   const std::string& source = appState.sourceFolder;
+  const std::string& target = appState.targetFolder;
   const std::string pattern = source.empty() ? source : source.substr(0, source.size() - 1);
-  int position = FindText(appState.targetFolder, pattern);
-  // The root folder alone leaves nothing to search for, yet it holds every target: copying it
-  // into one of its own folders would never end.
-  if (source.size() == 1 && source[0] == kSeparator && !appState.targetFolder.empty()) position = 1;
+  int position = FindText(target, pattern);
+  // Beyond the text rule, the real folders: a source inside its target would be deleted by a
+  // synchronizing job (it has no counterpart in itself), and one folder spelled two ways (a link,
+  // "..") is the same folder. The root folder holds every target.
+  if (position == 0 && !source.empty() && !target.empty()) {
+    const std::string realSource = RealFolder(source);
+    const std::string realTarget = RealFolder(target);
+    if (InsideOrSame(realSource, realTarget) || InsideOrSame(realTarget, realSource)) position = 1;
+  }
   if (position != 0) {
     appState.view->ShowMessage(kFoldersOverlapMessage);
   }

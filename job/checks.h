@@ -6,8 +6,9 @@
 // selector 0: the source folder, 1: the target folder. 1 when it exists, else 0 after the message.
 int CheckFolderConfigured(int selector);
 
-// 1-based position of the source (less its last character) in the target, ignoring case;
-// 0 when the folders do not overlap. Shows the message when they do.
+// 1-based position of the source (less its last character) in the target, ignoring case; else 1
+// when the real folders are the same or either lies inside the other (whole folder names); 0 when
+// the folders do not overlap. Shows the message when they do.
 int CheckFoldersOverlap();
 
 // 1 unless the path lies on a CD-ROM (read-only optical) drive; then 0 after the message.

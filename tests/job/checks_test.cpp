@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/paths.h"
 #include "job/app_state.h"
 #include "job/checks.h"
@@ -33,15 +35,13 @@ const OverlapCase kOverlapCases[] = {
     {"C:\\data\\", "C:\\data\\old\\", 1},
     {"C:\\data\\", "C:\\data\\", 1},  // equal folders
     {"C:\\data\\", "D:\\data\\", 0},
-    {"C:\\data\\sub\\", "C:\\data\\", 0},  // a source below the target passes
-    {"", "C:\\data\\", 0},                 // an empty source never overlaps
+    {"", "C:\\data\\", 0},  // an empty source never overlaps
     {"", "", 0},
     {"C:\\data", "C:\\dat\\", 1},  // the last character goes, whatever it is
     {"C:\\data\\", "", 0},
     {"/data/", "/mnt/data/x/", 5},  // found later in the target: its position
     {"/Home/Ann/", "/home/ann/backup/", 1},
     {"/home/ann/", "/home/anna/", 1},
-    {"/home/ann/docs/", "/home/ann/", 0},
 };
 
 TEST_F(ChecksTest, OverlapTable) {
@@ -54,6 +54,37 @@ TEST_F(ChecksTest, OverlapTable) {
     const std::vector<std::string> expected =
         c.position ? std::vector<std::string>{kFoldersOverlapMessage} : std::vector<std::string>{};
     EXPECT_EQ(view.messages, expected) << "source [" << c.source << "] target [" << c.target << "]";
+  }
+}
+
+// The real folders, on a real tree: a source below its target would be deleted by a
+// synchronizing job, and one folder spelled two ways is one folder.
+TEST_F(ChecksTest, RealFoldersOverlapInEitherDirection) {
+  TempFolder temp;
+  for (const char* name : {"data", "data/sub", "data/sub/deep", "data2", "other"}) {
+    std::filesystem::create_directory(temp.Join(name));
+  }
+  const struct {
+    std::string source;
+    std::string target;
+    int position;
+  } cases[] = {
+      {temp.Join("data/sub/"), temp.Join("data/"), 1},
+      {temp.Join("data/sub/deep"), temp.Join("data"), 1},
+      {temp.Join("data/sub/../sub/"), temp.Join("data/sub/"), 1},
+      {temp.Join("other/../data/sub/"), temp.Join("data/"), 1},
+      {temp.Join("data//sub//"), temp.Join("data/"), 1},
+      {temp.Join("data2/"), temp.Join("data/"), 0},  // a sibling whose name starts alike
+      {temp.Join("data/sub/"), temp.Join("other/"), 0},
+      {temp.Join("data/sub/"), temp.Join("missing/"), 0},
+  };
+  for (const auto& c : cases) {
+    appState.sourceFolder = c.source;
+    appState.targetFolder = c.target;
+    view.messages.clear();
+    EXPECT_EQ(CheckFoldersOverlap() != 0, c.position != 0)
+        << "source [" << c.source << "] target [" << c.target << "]";
+    EXPECT_EQ(view.messages.size(), c.position != 0 ? 1u : 0u) << "source [" << c.source << "]";
   }
 }
 
