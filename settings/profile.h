@@ -6,8 +6,8 @@
 
 using ProfileEntries = std::vector<std::pair<std::string, std::string>>;
 
-// The key's value in the section, at most 259 characters; empty when the file, section or key
-// is absent.
+// The key's value in the section, read whole (a folder cut short would be
+// another folder); empty when the file, section or key is absent.
 std::string ReadProfileValue(const std::string& path, const std::string& section,
                              const std::string& key);
 

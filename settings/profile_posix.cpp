@@ -10,8 +10,6 @@
 #include "settings/ini_text.h"
 #include "settings/profile.h"
 
-static const size_t kMaxValueLength = 259;
-
 static std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::string();
@@ -61,7 +59,6 @@ std::string ReadProfileValue(const std::string& path, const std::string& section
                              const std::string& key) {
   std::string value;
   if (!FindIniValue(ReadWholeFile(path), section, key, value)) return std::string();
-  if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
   return value;
 }
 

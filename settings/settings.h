@@ -12,8 +12,8 @@ struct SettingsValues {
   std::string targetFolder;
 };
 
-// The value of the key in the file at path, at most 259 characters; empty when the file, section
-// or key is absent.
+// The value of the key in the file at path, read whole (a folder cut short
+// would be another folder); empty when the file, section or key is absent.
 std::string ReadSetting(const std::string& path, const std::string& section,
                         const std::string& key);
 

@@ -126,10 +126,17 @@ TEST_F(SettingsTest, ReadingFindsKeysWhateverTheSpellingOfTheFile) {
   }
 }
 
-TEST_F(SettingsTest, LongValueIsCutTo259Characters) {
-  const std::string value = "/" + std::string(299, 'v');
-  WriteText("[Profile]\nSource Folder=" + value + "\n");
-  EXPECT_EQ(ReadSettingsFile(path).sourceFolder, value.substr(0, 259));
+// A folder cut to its first 259 characters would be another, shorter path that a job would then
+// copy into and prune.
+TEST_F(SettingsTest, LongValuesAreReadWhole) {
+  for (size_t length : {258, 259, 260, 300, 1100, 4000}) {
+    std::string value(length, 'v');
+    value[0] = '/';
+    WriteText("[Profile]\nSource Folder=" + value + "\nTarget Folder=/t/\n");
+    const SettingsValues values = ReadSettingsFile(path);
+    EXPECT_EQ(values.sourceFolder, value) << "length " << length;
+    EXPECT_EQ(values.targetFolder, "/t/") << "length " << length;
+  }
 }
 
 TEST_F(SettingsTest, WritingKeepsOnlyTheFiveKeys) {
