@@ -76,8 +76,9 @@ int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry);
 int FsCreateFolder(FsFolder* parent, const std::string& name);
 
 // Copies a file or link of `source` (as listed) to the same name in `target`, keeping its
-// last-write time. The old target entry is replaced only by a complete copy; a failure or a stop
-// leaves it as it was and leaves no temporary behind. 0, -1, or kFsCopyVanished when the source
+// last-write time. The old target entry is replaced only by a complete copy, and only while both
+// roots are still in place (FsRootInPlace); a failure or a stop leaves it as it was and leaves no
+// temporary behind. 0, -1, or kFsCopyVanished when the source
 // entry was gone by the time it was opened (deleted while the job ran: nothing to back up).
 const int kFsCopyVanished = 1;
 int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target);

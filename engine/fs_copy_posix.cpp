@@ -104,9 +104,13 @@ static int LinkTemp(int fileFd, int folderFd, std::string& name) {
   return -1;
 }
 
-// The copy gets its name only while the target's root is still the folder the job started with:
-// a disk unmounted meanwhile keeps the backup it had.
-static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* target,
+// A copy gets its name only while both roots are still the folders the job started with: after
+// a disk was unmounted, nothing more lands in the backup.
+static int RootsStillThere(FsFolder* source, FsFolder* target) {
+  return FsRootInPlace(target) && FsRootInPlace(source);
+}
+
+static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* source, FsFolder* target,
                        int targetFolderFd) {
   const int from =
       openat(sourceFolderFd, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -132,7 +136,7 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* targe
   if (error == 0) fchmod(to, st.st_mode & 07777);  // a file system without modes still takes it
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (error == 0 && futimens(to, times) != 0) error = errno;
-  if (error == 0 && !FsRootInPlace(target)) error = kFsMoved;
+  if (error == 0 && !RootsStillThere(source, target)) error = kFsMoved;
   if (error == 0 && !named) {
     // A complete file under the final name in one step where the target had none.
     if (LinkFile(to, targetFolderFd, entry.name.c_str()) == 0) {
@@ -164,7 +168,7 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* targe
   return 0;
 }
 
-static int CopyLink(int sourceFolderFd, const FsEntry& entry, FsFolder* target,
+static int CopyLink(int sourceFolderFd, const FsEntry& entry, FsFolder* source, FsFolder* target,
                     int targetFolderFd) {
   struct stat st;
   if (fstatat(sourceFolderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -189,7 +193,7 @@ static int CopyLink(int sourceFolderFd, const FsEntry& entry, FsFolder* target,
   }
   if (!made) return FsFail(EEXIST);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  int error = FsRootInPlace(target) ? 0 : kFsMoved;
+  int error = RootsStillThere(source, target) ? 0 : kFsMoved;
   if (error == 0 &&
       (utimensat(targetFolderFd, tempName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 ||
        renameat(targetFolderFd, tempName.c_str(), targetFolderFd, entry.name.c_str()) != 0)) {
@@ -207,7 +211,7 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
   const int sourceFd = FolderFd(source);
   const int targetFd = FolderFd(target);
   if (sourceFd < 0 || targetFd < 0) return -1;
-  if (entry.kind == kFsFile) return CopyRegular(sourceFd, entry, target, targetFd);
-  if (entry.kind == kFsLink) return CopyLink(sourceFd, entry, target, targetFd);
+  if (entry.kind == kFsFile) return CopyRegular(sourceFd, entry, source, target, targetFd);
+  if (entry.kind == kFsLink) return CopyLink(sourceFd, entry, source, target, targetFd);
   return FsFail(EINVAL);
 }

@@ -240,9 +240,9 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
     }
   }
   if (!copied) return FsFail(ERROR_FILE_EXISTS);
-  // The copy lands only while the target's root is still the folder the job started with.
-  const DWORD error = StopRequested()          ? ERROR_CANCELLED
-                      : !FsRootInPlace(target) ? ERROR_PATH_NOT_FOUND
+  // The copy lands only while both roots are still the folders the job started with.
+  const DWORD error = StopRequested()                                    ? ERROR_CANCELLED
+                      : !FsRootInPlace(target) || !FsRootInPlace(source) ? ERROR_PATH_NOT_FOUND
                       : MoveFileExA(temp.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)
                           ? 0
                           : GetLastError();

@@ -1,0 +1,221 @@
+// Synchronizing jobs on real disks (loop-mounted ext4 images) meeting the everyday mistakes and
+// accidents that would lose data: a source inside its target, a source disk that is not
+// mounted, and a source or target disk unmounted while the job runs. Each leaves the source and
+// the backup byte-identical and says what happened.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "job/messages.h"
+#include "shell/headless_run.h"
+#include "shell/headless_view.h"
+
+namespace {
+
+// Runs a command line of fixed words and paths without blanks; its exit status.
+int Shell(const std::string& command) {
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ShellOutput(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+  pclose(pipe);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// Why these tests can't run here, or empty when they can.
+std::string LoopDevicesMissing() {
+  if (geteuid() != 0) return "needs root to attach and mount loop devices";
+  if (access("/dev/loop-control", F_OK) != 0) return "no /dev/loop-control on this machine";
+  if (Shell("command -v mkfs.ext4") != 0) return "no mkfs.ext4 (e2fsprogs)";
+  if (Shell("losetup -f") != 0) return "no free loop device";
+  return "";
+}
+
+// An ext4 image in the test's folder on a loop device, mounted where asked. The destructor
+// unmounts every mount of it and detaches the device, also after a failed test.
+class LoopDisk {
+ public:
+  explicit LoopDisk(const std::string& image) {
+    if (Shell("truncate -s 32M " + image) != 0 || Shell("mkfs.ext4 -q -F " + image) != 0) return;
+    device_ = ShellOutput("losetup -f --show " + image);
+  }
+  ~LoopDisk() {
+    for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) Shell("umount -l " + *it);
+    if (!device_.empty()) Shell("losetup -d " + device_);
+  }
+  LoopDisk(const LoopDisk&) = delete;
+  LoopDisk& operator=(const LoopDisk&) = delete;
+
+  int Ready() const { return device_.rfind("/dev/loop", 0) == 0; }
+
+  // 1 when mounted at the folder (created if missing).
+  int MountAt(const std::string& folder) {
+    fs::create_directories(folder);
+    // A file system just released by a lazy unmount may still be on its way out.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      if (Shell("mount " + device_ + " " + folder) == 0) {
+        mounts_.push_back(folder);
+        return 1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+  }
+  // Unmounts at the folder; `lazy` detaches it at once even while a program has it open.
+  int Unmount(const std::string& folder, int lazy) {
+    const int status = Shell(std::string("umount ") + (lazy ? "-l " : "") + folder);
+    if (status == 0) mounts_.erase(std::find(mounts_.begin(), mounts_.end(), folder));
+    return status == 0;
+  }
+
+ private:
+  std::string device_;
+  std::vector<std::string> mounts_;
+};
+
+// Everything below the folder, byte for byte: kind, mode, size, last-write time and a digest of
+// the contents. A copy does not carry folder times over, so comparing two trees leaves them out.
+std::vector<std::string> TreeState(const std::string& folder, int folderTimes = 1) {
+  std::vector<std::string> state;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat st;
+    lstat(entry.path().c_str(), &st);
+    std::ostringstream line;
+    line << fs::relative(entry.path(), folder).string() << " mode " << std::oct << st.st_mode
+         << std::dec << " size " << st.st_size;
+    if (folderTimes || !S_ISDIR(st.st_mode)) {
+      line << " time " << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec;
+    }
+    if (S_ISREG(st.st_mode)) {
+      line << " digest " << std::hash<std::string>()(ReadFileText(entry.path().string()));
+    }
+    state.push_back(line.str());
+  }
+  std::sort(state.begin(), state.end());
+  return state;
+}
+
+void WriteTimed(const std::string& path, const std::string& content, time_t time) {
+  WriteFileText(path, content);
+  const struct timespec times[2] = {{time, 0}, {time, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// A source disk and a backup disk made by a first synchronizing run, in the run's folder.
+class MountsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = LoopDevicesMissing();
+    if (!missing.empty()) GTEST_SKIP() << "loop devices unavailable: " << missing;
+    sourceDisk = std::make_unique<LoopDisk>(run.temp.Join("source.img"));
+    targetDisk = std::make_unique<LoopDisk>(run.temp.Join("target.img"));
+    ASSERT_TRUE(sourceDisk->Ready() && targetDisk->Ready()) << "could not make the images";
+    ASSERT_TRUE(sourceDisk->MountAt(source) && targetDisk->MountAt(target));
+    fs::create_directories(source + "photos/2024");
+    WriteTimed(source + "photos/2024/beach.jpg", std::string(200000, 'b'), 1700000000);
+    WriteTimed(source + "notes.txt", "notes", 1700000000);
+    fs::remove_all(source + "lost+found");
+    fs::remove_all(target + "lost+found");
+    UseSettings(source, target);
+    ASSERT_EQ(run.Run({"x"}), 0) << run.errorOutput;
+    ASSERT_EQ(TreeState(target, 0), TreeState(source, 0)) << "the first run made the backup";
+  }
+  void TearDown() override {
+    // The disks go first: the run's folder holds their images and mount points.
+    targetDisk.reset();
+    sourceDisk.reset();
+  }
+  void UseSettings(const std::string& from, const std::string& to) {
+    WriteFileText(run.SettingsPath(), run.Settings(1, 0, from, to));
+  }
+  // Starts the job held at its first copy, waiting until it is there.
+  void StartHeldAtFirstCopy() {
+    run.extraEnvironment = {"LD_PRELOAD=" + std::string(PLIVEX_COPY_GATE),
+                            "PLIVEX_TEST_COPY_GATE=" + gate,
+                            "ASAN_OPTIONS=verify_asan_link_order=0"};
+    WriteFileText(gate, "");
+    run.Start({"x"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(gate + ".entered") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(fs::exists(gate + ".entered")) << "the job never reached a copy";
+  }
+
+  HeadlessRun run;
+  std::string source = run.temp.Join("source-disk/");
+  std::string target = run.temp.Join("target-disk/");
+  std::string gate = run.temp.Join("gate");
+  std::unique_ptr<LoopDisk> sourceDisk;
+  std::unique_ptr<LoopDisk> targetDisk;
+};
+
+TEST_F(MountsTest, ASourceInsideItsTargetIsRefused) {
+  // The photos moved onto the backup disk, and the job now backs them up into the disk's root.
+  fs::create_directories(target + "photos");
+  WriteTimed(target + "photos/new.jpg", "new", 1700000100);
+  const std::vector<std::string> before = TreeState(target);
+  UseSettings(target + "photos/", target);
+  EXPECT_EQ(run.Run({"x"}), 0) << "a refused automatic run ends as the specification says";
+  EXPECT_EQ(run.errorOutput, HeadlessMessageText(kFoldersOverlapMessage));
+  EXPECT_EQ(TreeState(target), before);
+}
+
+TEST_F(MountsTest, AnUnmountedSourceDiskNeverEmptiesTheBackup) {
+  const std::vector<std::string> sourceBefore = TreeState(source);
+  const std::vector<std::string> backupBefore = TreeState(target);
+  ASSERT_TRUE(sourceDisk->Unmount(source, 0));
+  ASSERT_TRUE(fs::is_empty(source)) << "the bare mount point";
+  EXPECT_EQ(run.Run({"x"}), 1);
+  EXPECT_NE(run.errorOutput.find("Plivex: kept " + target +
+                                 ": not deleted, the source folder is empty\n"),
+            std::string::npos)
+      << run.errorOutput;
+  EXPECT_EQ(TreeState(target), backupBefore);
+  ASSERT_TRUE(sourceDisk->MountAt(source));
+  EXPECT_EQ(TreeState(source), sourceBefore);
+}
+
+TEST_F(MountsTest, ADiskUnmountedWhileTheJobRunsStopsItWithBothSidesAsTheyWere) {
+  struct Case {
+    const char* what;
+    int unmountTarget;  // else the source
+  };
+  for (const Case c : {Case{"source disk", 0}, Case{"target disk", 1}}) {
+    SCOPED_TRACE(c.what);
+    // A changed file to copy and a stale one to delete: the job has work of both kinds.
+    WriteTimed(source + "notes.txt", "changed notes", 1700000200);
+    WriteTimed(target + "stale.txt", "stale", 1700000000);
+    const std::vector<std::string> sourceBefore = TreeState(source);
+    const std::vector<std::string> backupBefore = TreeState(target);
+    StartHeldAtFirstCopy();
+    const std::string unmounted = c.unmountTarget ? target : source;
+    LoopDisk& disk = c.unmountTarget ? *targetDisk : *sourceDisk;
+    ASSERT_TRUE(disk.Unmount(unmounted, 1));
+    fs::remove(gate);
+    EXPECT_EQ(run.Wait(), 1);
+    EXPECT_NE(run.errorOutput.find("Plivex: stopped at " + unmounted +
+                                   ": the folder is no longer the one the job started with"),
+              std::string::npos)
+        << run.errorOutput;
+    EXPECT_TRUE(fs::is_empty(unmounted)) << "nothing was written into the bare mount point";
+    ASSERT_TRUE(disk.MountAt(unmounted));
+    EXPECT_EQ(TreeState(source), sourceBefore);
+    EXPECT_EQ(TreeState(target), backupBefore);
+    fs::remove(gate + ".entered");
+    run.extraEnvironment.clear();
+  }
+}
+
+}  // namespace
