@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "engine/fs.h"
+#include "engine/fs_win32.h"
 #include "engine/walk_fixture.h"
 
 namespace {
@@ -43,6 +45,27 @@ TEST(WalkWin32, AProtectedTargetFileKeepsItsContent) {
   for (const Case& c : cases)
     EXPECT_EQ(ReadFile(f.T(c.name)), c.expected) << " in [" << c.name << ']';
   EXPECT_EQ(CopyTempVisible(f.target), 0);
+}
+
+// Junctions and symbolic links carry the reparse-point bit beside the folder bit: they are links,
+// never walked into (a copy or a delete inside one acts on whatever it points to).
+TEST(WalkWin32, ReparsePointsAreLinks) {
+  struct Case {
+    DWORD attributes;
+    int kind;
+  };
+  const Case cases[] = {
+      {FILE_ATTRIBUTE_NORMAL, kFsFile},
+      {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY, kFsFile},
+      {FILE_ATTRIBUTE_DIRECTORY, kFsFolder},
+      {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, kFsFolder},
+      {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, kFsLink},
+      {FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, kFsLink},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KindOfAttributes(c.attributes), c.kind)
+        << " attributes 0x" << std::hex << c.attributes;
+  }
 }
 
 }  // namespace
