@@ -253,6 +253,29 @@ TEST_F(JobRunnerTest, ItemsThatFailAreToldAfterTheIdleStateOrByTheExitStatus) {
   }
 }
 
+// The job holds its roots from before the working state: a target replaced by then (an unmounted
+// disk leaves its bare mount point) gets nothing, and the job ends as a failed one, not a stopped.
+TEST_F(JobRunnerTest, ATargetReplacedWhileTheJobRunsGetsNothingAndIsTold) {
+  SetBoxes(1, 0, 0);
+  WriteFileText(temp.Join("target/stale.txt"), "old");
+  view.HoldWorkerAt("Repaint");
+  StartJob();
+  ASSERT_TRUE(view.WaitFor([&] { return view.held == 1; }));
+  fs::rename(temp.Join("target"), temp.Join("unmounted"));
+  fs::create_directory(temp.Join("target"));
+  view.ReleaseWorker();
+  ASSERT_TRUE(view.WaitFor([&] { return view.flashes == 1; })) << "back to idle";
+  WaitForWorker();
+  EXPECT_TRUE(fs::is_empty(temp.Join("target")));
+  EXPECT_EQ(FilesBelow(temp.Join("unmounted")),
+            (std::vector<std::pair<std::string, uintmax_t>>{{"stale.txt", 3}}));
+  ASSERT_EQ(view.failureReports.size(), 1u);
+  ASSERT_EQ(view.failureReports[0].items.size(), 1u);
+  EXPECT_EQ(view.failureReports[0].items[0].action, kFailStopped);
+  EXPECT_EQ(view.failureReports[0].items[0].side, kSideTarget);
+  EXPECT_EQ(StopRequestedByUser(), 0);
+}
+
 TEST_F(JobRunnerTest, SecondStartWhileTheFirstIsPendingStartsNothing) {
   view.HoldWorkerAt("GetCheck 2");
   StartJob();
