@@ -39,7 +39,17 @@ class Cursor : public testing::Test {
   HCURSOR PointAt(int x, int y) {
     POINT point = {x, y};
     ClientToScreen(window_, &point);
-    SetCursorPos(point.x, point.y);
+    // The display reports each move of the pointer back later; until those reports are in, the
+    // position can still fall back to an earlier point. It counts once it stays put.
+    int steady = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+      POINT now = {};
+      GetCursorPos(&now);
+      if (now.x == point.x && now.y == point.y) return ++steady >= 5;
+      SetCursorPos(point.x, point.y);
+      steady = 0;
+      return false;
+    }));
     EXPECT_TRUE(Activate(window_));
     AskForCursor(window_);
     return ShownCursor();
