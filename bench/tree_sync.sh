@@ -3,12 +3,13 @@
 # deterministic trees, in one run, with a warm page cache. Reports medians and ratios; it never
 # fails because something is slow.
 #
-#   bench/tree_sync.sh [--build DIR] [--work DIR] [--runs N] [--quick]
+#   bench/tree_sync.sh [--build DIR] [--work DIR] [--runs N] [--quick] [--no-sync]
 #
 #   --build DIR  build folder holding bench/plivex-engine and bench/plivex-floor (build/native)
 #   --work DIR   where the trees go (bench/work); several GiB for a full run
 #   --runs N     timed runs per tool and case (5; 2 with --quick)
 #   --quick      small trees, for a smoke run in seconds
+#   --no-sync    the engine leaves out the file-system flush a job ends with (to measure it)
 set -euo pipefail
 export LC_ALL=C
 
@@ -17,9 +18,10 @@ build=$repo/build/native
 work=$repo/bench/work
 runs=""
 quick=0
+engine_flags=""
 
 usage() {
-  sed -n '5,11s/^# \{0,1\}//p' "$0" >&2
+  sed -n '5,12s/^# \{0,1\}//p' "$0" >&2
   exit 2
 }
 
@@ -29,6 +31,7 @@ while [ $# -gt 0 ]; do
     --work) [ $# -ge 2 ] || usage; work=$2; shift 2 ;;
     --runs) [ $# -ge 2 ] || usage; runs=$2; shift 2 ;;
     --quick) quick=1; shift ;;
+    --no-sync) engine_flags=--no-sync; shift ;;
     *) usage ;;
   esac
 done
@@ -95,7 +98,7 @@ median() {
 }
 
 # The tools of each case, by the name used in the table; targets come from bench_tree's locals.
-run_plivex() { timed "$1|plivex" "$engine" "$2" "$tp" ${3:+--synchronize}; }
+run_plivex() { timed "$1|plivex" "$engine" "$2" "$tp" ${3:+--synchronize} $engine_flags; }
 run_rsync() { timed "$1|rsync" rsync -rlt --update $rsync_window ${3:+--delete} "$2/" "$tr/"; }
 run_floor() { timed "$1|floor" "$floor" "$2" "$tp" ${3:+--prune}; }
 run_cp() { timed "$1|cp" cp -a "$2/." "$tc/"; }
