@@ -10,6 +10,10 @@
 #   --runs N     timed runs per tool and case (5; 2 with --quick)
 #   --quick      small trees, for a smoke run in seconds
 #   --no-sync    the engine leaves out the file-system flush a job ends with (to measure it)
+#
+# A job ends with its data on the disk (one syncfs of the target); so that every tool is timed
+# to the same point, rsync and cp -a then end with `sync -f` on their target too, unless
+# --no-sync leaves the flush out of all of them.
 set -euo pipefail
 export LC_ALL=C
 
@@ -19,6 +23,7 @@ work=$repo/bench/work
 runs=""
 quick=0
 engine_flags=""
+flush_others=1
 
 usage() {
   sed -n '5,12s/^# \{0,1\}//p' "$0" >&2
@@ -31,7 +36,7 @@ while [ $# -gt 0 ]; do
     --work) [ $# -ge 2 ] || usage; work=$2; shift 2 ;;
     --runs) [ $# -ge 2 ] || usage; runs=$2; shift 2 ;;
     --quick) quick=1; shift ;;
-    --no-sync) engine_flags=--no-sync; shift ;;
+    --no-sync) engine_flags=--no-sync; flush_others=0; shift ;;
     *) usage ;;
   esac
 done
@@ -99,9 +104,18 @@ median() {
 
 # The tools of each case, by the name used in the table; targets come from bench_tree's locals.
 run_plivex() { timed "$1|plivex" "$engine" "$2" "$tp" ${3:+--synchronize} $engine_flags; }
-run_rsync() { timed "$1|rsync" rsync -rlt --update $rsync_window ${3:+--delete} "$2/" "$tr/"; }
+# Runs the command, then flushes the file system of the target (first argument) like a job does.
+flushed() {
+  local target=$1
+  shift
+  "$@" || return
+  [ "$flush_others" = 0 ] || sync -f "$target"
+}
+run_rsync() {
+  timed "$1|rsync" flushed "$tr" rsync -rlt --update $rsync_window ${3:+--delete} "$2/" "$tr/"
+}
 run_floor() { timed "$1|floor" "$floor" "$2" "$tp" ${3:+--prune}; }
-run_cp() { timed "$1|cp" cp -a "$2/." "$tc/"; }
+run_cp() { timed "$1|cp" flushed "$tc" cp -a "$2/." "$tc/"; }
 
 # One run of each tool; the order turns with the run so no tool always goes first.
 run_tools() {
