@@ -1,5 +1,7 @@
 #include "engine/fold_name.h"
 
+#include <algorithm>
+
 namespace {
 
 // The lower-case letter of a code point of U+0080 to U+07FF, or the code point itself.
@@ -40,4 +42,15 @@ std::string FoldName(const std::string& name) {
     ++i;
   }
   return folded;
+}
+
+void SortFoldedNames(FoldedNames& names) {
+  std::sort(names.begin(), names.end());
+}
+
+std::string FindFoldedName(const FoldedNames& names, const std::string& name) {
+  const std::string folded = FoldName(name);
+  const auto at =
+      std::lower_bound(names.begin(), names.end(), std::make_pair(folded, std::string()));
+  return at != names.end() && at->first == folded ? at->second : std::string();
 }

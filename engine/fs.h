@@ -2,7 +2,8 @@
 // The file-system operations the walks are built on, one implementation per platform.
 // A folder is opened once and its entries are then addressed by name relative to it, so the
 // walks build no long paths in their hot loops and, where the platform allows, go deeper than
-// its path length limit. Nothing here reports to the user; every failure is a result.
+// its path length limit. Nothing here reports to the user; every failure is a result, and
+// records why for FsErrorText.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,8 +49,6 @@ struct FsTraits {
   int foldsCase = 0;
 };
 
-// Every operation that fails records why, for FsErrorText.
-
 // Opens a folder by its path text; null when it is no folder or can't be opened.
 FsFolder* FsOpenRoot(const std::string& path);
 
@@ -78,8 +77,8 @@ int FsCreateFolder(FsFolder* parent, const std::string& name);
 // Copies a file or link of `source` (as listed) to the same name in `target`, keeping its
 // last-write time. The old target entry is replaced only by a complete copy, and only while both
 // roots are still in place (FsRootInPlace); a failure or a stop leaves it as it was and leaves no
-// temporary behind. 0, -1, or kFsCopyVanished when the source
-// entry was gone by the time it was opened (deleted while the job ran: nothing to back up).
+// temporary behind. 0, -1, or kFsCopyVanished when the source entry was gone by the time it was
+// opened (deleted while the job ran: nothing to back up).
 const int kFsCopyVanished = 1;
 int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target);
 

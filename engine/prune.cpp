@@ -27,7 +27,7 @@ struct PruneLevel {
   std::vector<FsEntry> sourceNames;
   int sourceListed = 0;
   // On a target that folds case: the source's names by folded form, made when first needed.
-  std::vector<std::pair<std::string, std::string>> sourceFolded;
+  FoldedNames sourceFolded;
   int diskFoldsMore = -1;  // see DiskMayHoldItAs; -1 until asked
 };
 
@@ -66,12 +66,9 @@ std::string FoldedSourceName(PruneLevel& level, const std::string& name) {
     for (const FsEntry& entry : level.sourceNames) {
       level.sourceFolded.emplace_back(FoldName(entry.name), entry.name);
     }
-    std::sort(level.sourceFolded.begin(), level.sourceFolded.end());
+    SortFoldedNames(level.sourceFolded);
   }
-  const std::string folded = FoldName(name);
-  const auto at = std::lower_bound(level.sourceFolded.begin(), level.sourceFolded.end(),
-                                   std::make_pair(folded, std::string()));
-  return at != level.sourceFolded.end() && at->first == folded ? at->second : std::string();
+  return FindFoldedName(level.sourceFolded, name);
 }
 
 // What the source has at the place of a target entry of this level; `sourceName` is set to the

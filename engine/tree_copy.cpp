@@ -19,8 +19,6 @@ struct CopyWalk {
   TimeRule rule;
 };
 
-using FoldedName = std::pair<std::string, std::string>;  // folded form, name as stored
-
 // One folder pair of the walk, with the source folder's listing read once into memory: it
 // serves the files pass and then the subfolders pass, and no listing stays open below it.
 struct CopyLevel {
@@ -32,7 +30,7 @@ struct CopyLevel {
   // On a target that folds case: for each entry, the index of the entry that the target keeps of
   // all those whose names fold alike (itself, mostly), and the target's names by folded form.
   std::vector<size_t> kept;
-  std::vector<FoldedName> targetNames;
+  FoldedNames targetNames;
   int targetListed = 0;
 };
 
@@ -71,12 +69,9 @@ std::string TargetSpelling(CopyLevel& level, const std::string& name) {
     for (const FsEntry& entry : names) {
       if (entry.kind != kFsFolder) level.targetNames.emplace_back(FoldName(entry.name), entry.name);
     }
-    std::sort(level.targetNames.begin(), level.targetNames.end());
+    SortFoldedNames(level.targetNames);
   }
-  const std::string folded = FoldName(name);
-  const auto at = std::lower_bound(level.targetNames.begin(), level.targetNames.end(),
-                                   FoldedName(folded, std::string()));
-  return at != level.targetNames.end() && at->first == folded ? at->second : std::string();
+  return FindFoldedName(level.targetNames, name);
 }
 
 // On a target that folds case, gives the target's file of the name the source's spelling.
@@ -99,11 +94,15 @@ int CopyDecision(CopyWalk& walk, const FsEntry& source, FsFolder* target, FsEntr
   return CompareWriteTimes(source.time, counterpart.time, walk.rule);
 }
 
-// The files of one folder pair, from its listing.
-void CopyFilesOf(CopyWalk& walk, CopyLevel& level, const std::vector<FsEntry>& entries) {
+// The twins of a listing on a target that folds case (see KeptOfTwins); empty on any other.
+std::vector<size_t> TwinsOf(const CopyWalk& walk, const std::vector<FsEntry>& entries) {
+  return walk.traits.foldsCase ? KeptOfTwins(entries) : std::vector<size_t>();
+}
+
+// The files of one folder pair, from its listing and its twins.
+void CopyFilesOf(CopyWalk& walk, CopyLevel& level, const std::vector<FsEntry>& entries,
+                 const std::vector<size_t>& kept) {
   FsEntry counterpart;
-  const std::vector<size_t> kept =
-      walk.traits.foldsCase ? KeptOfTwins(entries) : std::vector<size_t>();
   for (size_t i = 0; i < entries.size(); ++i) {
     const FsEntry& entry = entries[i];
     if (StopRequested()) return;
@@ -136,8 +135,7 @@ void ResetLevel(CopyWalk& walk, CopyLevel& level) {
   level.leftoversRemoved = 0;
   level.targetNames.clear();
   level.targetListed = 0;
-  level.kept.clear();
-  if (walk.traits.foldsCase) level.kept = KeptOfTwins(level.entries);
+  level.kept = TwinsOf(walk, level.entries);
 }
 
 // Reads the level's listing and copies its files.
@@ -151,9 +149,9 @@ void EnterLevel(CopyWalk& walk, CopyLevel& level, int trimmed) {
     if (FsList(level.source, 0, 1, asGiven) != 0) {
       NoteFsFailure(kFailList, kSideSource, level.source, "");
     }
-    CopyFilesOf(walk, level, asGiven);
+    CopyFilesOf(walk, level, asGiven, TwinsOf(walk, asGiven));
   } else {
-    CopyFilesOf(walk, level, level.entries);
+    CopyFilesOf(walk, level, level.entries, level.kept);
   }
 }
 
@@ -198,7 +196,7 @@ void CopyChangedFiles(const JobRoots& roots) {
   if (FsList(level.source, 0, 1, level.entries) != 0) {
     NoteFsFailure(kFailList, kSideSource, level.source, "");
   }
-  CopyFilesOf(walk, level, level.entries);
+  CopyFilesOf(walk, level, level.entries, TwinsOf(walk, level.entries));
 }
 
 void CopyTree(const JobRoots& roots) {
