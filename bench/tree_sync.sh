@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the engine (plivex-engine) against rsync, cp -a and the floor (plivex-floor) on the same
-# deterministic trees, in one run, with a warm page cache. Reports medians and ratios; it never
-# fails because something is slow.
+# deterministic trees, in one run, with a warm page cache (and, as root, once with a cold one).
+# Reports medians and ratios; it never fails because something is slow.
 #
 #   bench/tree_sync.sh [--build DIR] [--work DIR] [--runs N] [--quick] [--no-sync]
 #
@@ -10,6 +10,10 @@
 #   --runs N     timed runs per tool and case (5; 2 with --quick)
 #   --quick      small trees, for a smoke run in seconds
 #   --no-sync    the engine leaves out the file-system flush a job ends with (to measure it)
+#
+# The cold-cache rescan drops the page cache before each timed run of every tool; it needs root
+# (it is left out otherwise). The sparse case copies one large file that is almost all hole and
+# reports the blocks each copy takes.
 #
 # A job ends with its data on the disk (one syncfs of the target); so that every tool is timed
 # to the same point, rsync and cp -a then end with `sync -f` on their target too, unless
@@ -57,12 +61,17 @@ done
 
 if [ $quick = 1 ]; then
   small_files=2000 small_folders=100 big_files=3 big_mib=4 mem_files=400 mem_folders=20
+  sparse_gib=1
 else
   small_files=50000 small_folders=2500 big_files=20 big_mib=64 mem_files=10000 mem_folders=500
+  sparse_gib=5
 fi
+can_drop=0
+if [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; then can_drop=1; fi
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
+cold=0               # 1 while the page cache is dropped before each timed run
 declare -A times     # "tree|case|tool" -> wall-clock seconds of each run, blank-separated
 declare -A cpu       # the same for user + system CPU seconds, children included
 declare -a cases=()  # "tree|case" in the order measured
@@ -79,6 +88,8 @@ timed() {
   local key=$1 start end status=0 cpu_before cpu_used
   shift
   sync
+  # The cache is dropped before the clock starts, so every tool reads the disk afresh.
+  [ "$cold" = 0 ] || echo 3 >/proc/sys/vm/drop_caches
   times >"$work/last-times"
   cpu_before=$(children_cpu)
   start=${EPOCHREALTIME/./}
@@ -174,6 +185,16 @@ bench_tree() {
     done
   done
 
+  if [ "$can_drop" = 1 ]; then
+    case="$tree|cold rescan"
+    cases+=("$case")
+    cold=1
+    for ((run = 1; run <= runs; run++)); do
+      run_tools $run "$case" "$src" "" floor plivex rsync
+    done
+    cold=0
+  fi
+
   mapfile -t picked < <(pick_one_percent "$src")
   for sync in "" 1; do
     case="$tree|1% touched${sync:+ +sync}"
@@ -259,6 +280,35 @@ bench_ntfs() {
   unmount_ntfs
 }
 
+# One file of sparse_gib GiB that holds a few runs of data and holes elsewhere: the time of a
+# first copy, and the blocks each copy takes against its source's.
+declare -A blocks  # tool -> KiB the copy takes
+bench_sparse() {
+  local tree=$1 base=$work/sparse run
+  local src=$base/src tp=$base/t-plivex tr=$base/t-rsync tc=$base/t-cp
+  echo "== $tree"
+  rm -rf "$base" && mkdir -p "$src"
+  truncate -s "${sparse_gib}G" "$src/disk.img"
+  for offset in 0 1 $((sparse_gib * 512 - 1)); do
+    printf 'data at %d MiB' "$offset" | dd of="$src/disk.img" bs=1M seek="$offset" conv=notrunc status=none
+  done
+  touch -m -d @1700000000 "$src/disk.img"
+  blocks[source]=$(du -k "$src/disk.img" | cut -f1)
+  local case="$tree|initial copy"
+  cases+=("$case")
+  for ((run = 1; run <= runs; run++)); do
+    rm -rf "$tp" "$tr" "$tc" && mkdir -p "$tp" "$tr" "$tc"
+    run_tools $run "$case" "$src" "" plivex rsync cp
+  done
+  for tool in plivex rsync cp; do
+    local dir=$base/t-$tool
+    blocks[$tool]=$(du -k "$dir/disk.img" | cut -f1)
+    cmp -s "$src/disk.img" "$dir/disk.img" || echo "  WARNING: $tool's copy differs from the source"
+  done
+  echo "  KiB on disk: source ${blocks[source]}, plivex ${blocks[plivex]}, rsync -rlt ${blocks[rsync]}, cp -a ${blocks[cp]}"
+  rm -rf "$base"
+}
+
 declare -A peak  # "files|copy" and "files|rescan" -> KiB
 measure_memory() {
   local files=$1 src=$2 target=$work/t-memory
@@ -278,6 +328,7 @@ big_name="$big_files x $big_mib MiB"
 echo "Timed runs ($runs per tool and case):"
 bench_tree "$small_name" "$work/src-small" "$work/small"
 bench_tree "$big_name" "$work/src-big" "$work/big"
+bench_sparse "sparse $sparse_gib GiB"
 bench_ntfs "NTFS $mem_files" "$work/src-memory"
 measure_memory $mem_files "$work/src-memory"
 measure_memory $small_files "$work/src-small"
@@ -320,4 +371,5 @@ if [ -n "${ntfs_rewritten_plivex:-}" ]; then
   echo "Files written again by the no-change runs onto NTFS: plivex $ntfs_rewritten_plivex," \
     "rsync --modify-window=1 $ntfs_rewritten_rsync"
 fi
+[ "$can_drop" = 1 ] || echo "The cold-cache rescan was left out: it needs root to drop the page cache."
 echo "Whole run: $SECONDS s"

@@ -1,46 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include "engine/walk_fixture.h"
 
 namespace {
 
 using Tree = std::vector<std::string>;
-
-TEST(Stop, AStopDuringALargeCopyKeepsTheOldFileAndLeavesNoTemporary) {
-  WalkFixture f;
-  WriteFile(f.T("big"), "old target", kBaseTime);
-  MakeLargeFile(f.S("big"), kLargeCopySize, kBaseTime + kTick);
-
-  ClearStop();
-  std::atomic<int> finished{0};
-  std::thread worker([&] {
-    CopyChangedFiles(f.source, f.target);
-    finished.store(1);
-  });
-  // Polls for the temporary; the deadline only bounds a broken run.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int seen = 0;
-  while (!finished.load() && std::chrono::steady_clock::now() < deadline) {
-    if (CopyTempVisible(f.target)) {
-      seen = 1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  RequestStop();
-  worker.join();
-  ClearStop();
-
-  ASSERT_EQ(seen, 1) << "the copy ended before its temporary was seen";
-  EXPECT_EQ(ReadFile(f.T("big")), "old target");
-  EXPECT_EQ(WriteTime(f.T("big")), kBaseTime);
-  EXPECT_EQ(CopyTempVisible(f.target), 0);
-  EXPECT_EQ(Snapshot(f.target), (Tree{"big=old target"}));
-}
 
 TEST(Stop, AStopRequestedBeforeTheWalksCopiesAndDeletesNothing) {
   WalkFixture f;

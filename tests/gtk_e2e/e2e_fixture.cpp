@@ -108,8 +108,8 @@ void GtkGatedJobTest::TearDown() {
 }
 
 void GtkGatedJobTest::MakeLargeFile(const std::string& relative) {
-  box_.WriteFile(relative, "");
-  ASSERT_EQ(truncate(box_.Path(relative).c_str(), 64 << 20), 0);
+  // Data, not a hole: holes are skipped, and only data goes through the gated kernel copy.
+  box_.WriteFile(relative, std::string(8 << 20, 'L'));
 }
 
 bool GtkGatedJobTest::JobIsHeld() {

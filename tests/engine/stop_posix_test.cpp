@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/copy_gate.h"
+#include "engine/walk_fixture.h"
+
+namespace {
+
+using Tree = std::vector<std::string>;
+
+TEST(StopPosix, AStopDuringACopyKeepsTheOldFileAndLeavesNoTemporary) {
+  WalkFixture f;
+  WriteFile(f.T("big"), "old target", kBaseTime);
+  WriteFile(f.S("big"), std::string(3 << 20, 'n'), kBaseTime + kTick);
+
+  ClearStop();
+  CloseCopyGate();
+  std::thread worker([&] { CopyChangedFiles(f.source, f.target); });
+  const int held = WaitForCopyAtGate();
+  // The copy is under way: its temporary exists, yet the stop must leave no trace of it.
+  const int tempWhileHeld = CopyTempVisible(f.target);
+  RequestStop();
+  OpenCopyGate();
+  worker.join();
+  ClearStop();
+
+  ASSERT_EQ(held, 1) << "the job never reached a copy";
+  EXPECT_EQ(tempWhileHeld, 1);
+  EXPECT_EQ(ReadFile(f.T("big")), "old target");
+  EXPECT_EQ(WriteTime(f.T("big")), kBaseTime);
+  EXPECT_EQ(CopyTempVisible(f.target), 0);
+  EXPECT_EQ(Snapshot(f.target), (Tree{"big=old target"}));
+}
+
+}  // namespace
