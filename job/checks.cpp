@@ -10,11 +10,19 @@
 #include "job/real_folder.h"
 #include "job/view.h"
 
+// What a stderr line names for a folder: its path, or where it is to be set.
+static std::string FolderSubject(const std::string& folder) {
+  if (!folder.empty()) return folder;
+  return appState.settingsPath.empty() ? "no folder set"
+                                       : "no folder set in " + appState.settingsPath;
+}
+
 int CheckFolderConfigured(int selector) {
   const std::string& folder = selector == 0 ? appState.sourceFolder : appState.targetFolder;
   const int exists = PathExists(folder);
   if (!exists) {
-    appState.view->ShowMessage(selector == 0 ? kSourceMissingMessage : kTargetMissingMessage);
+    appState.view->ShowMessageAbout(selector == 0 ? kSourceMissingMessage : kTargetMissingMessage,
+                                    FolderSubject(folder));
   }
   return exists;
 }
@@ -53,7 +61,7 @@ int CheckFoldersOverlap() {
   const std::string& source = appState.sourceFolder;
   const std::string& target = appState.targetFolder;
   const std::string pattern = source.empty() ? source : source.substr(0, source.size() - 1);
-  int position = FindText(target, pattern);
+  int position = FindOverlapText(target, pattern);
   // Beyond the text rule, the real folders: a source inside its target would be deleted by a
   // synchronizing job (it has no counterpart in itself), and one folder spelled two ways (a link,
   // "..") is the same folder. The root folder holds every target.
@@ -63,7 +71,7 @@ int CheckFoldersOverlap() {
     if (InsideOrSame(realSource, realTarget) || InsideOrSame(realTarget, realSource)) position = 1;
   }
   if (position != 0) {
-    appState.view->ShowMessage(kFoldersOverlapMessage);
+    appState.view->ShowMessageAbout(kFoldersOverlapMessage, source + " and " + target);
   }
   return position;
 }

@@ -6,7 +6,8 @@
 // selector 0: the source folder, 1: the target folder. 1 when it exists, else 0 after the message.
 int CheckFolderConfigured(int selector);
 
-// 1-based position of the source (less its last character) in the target, ignoring case; else 1
+// 1-based position of the source (less its last character) in the target, ignoring case (on
+// Linux only at the target's start, see FindOverlapText); else 1
 // when the real folders are the same or either lies inside the other (whole folder names); 0 when
 // the folders do not overlap. Shows the message when they do.
 int CheckFoldersOverlap();
@@ -17,6 +18,11 @@ int CheckWritableMedia(const std::string& path);
 // 1-based position of the pattern in the text, comparing through LowerCaseTable; 0 when the
 // pattern is empty or absent.
 int FindText(const std::string& text, const std::string& pattern);
+
+// Where the text rule of the overlap check finds the pattern in the target: anywhere on Windows,
+// where a drive letter anchors every path; only at the start on Linux, where a source /X/data
+// and a target /usb/X/data are sibling mirrors, not one folder inside the other.
+int FindOverlapText(const std::string& target, const std::string& pattern);
 
 // Lower-case form of every byte value, filled on first use.
 const unsigned char* LowerCaseTable();

@@ -12,6 +12,7 @@
 #include "engine/tree_copy.h"
 #include "job/app_state.h"
 #include "job/checks.h"
+#include "job/exit_status.h"
 #include "job/messages.h"
 #include "job/view.h"
 #include "job/window_settings.h"
@@ -26,7 +27,7 @@ void StartJob() {
   const int targetExists = CheckFolderConfigured(1);
   const int overlap = CheckFoldersOverlap();
   if (!sourceExists || !targetExists || overlap != 0) {
-    if (appState.automaticRun == 1) appState.view->EndProcess(0);
+    RefuseJob();
     return;
   }
 
@@ -41,9 +42,14 @@ void StartJob() {
   try {
     appState.workerThread = std::thread(JobThreadMain);
   } catch (const std::system_error&) {
-    // No worker: nothing is reported and the window stays idle.
+    // No worker: nothing is reported and the window stays idle; a scheduler is told by the status.
     appState.jobActive.store(0);
+    RefuseJob();
   }
+}
+
+void RefuseJob() {
+  if (appState.automaticRun == 1) appState.view->EndProcess(kExitNotRun);
 }
 
 void JobThreadMain() {
@@ -68,7 +74,7 @@ void JobThreadMain() {
     if (appState.autoExit == 1) {
       // Nobody may be there to answer a message: the exit status tells instead.
       SaveSettings();
-      appState.view->EndProcess(failures.count != 0 ? 1 : 0);
+      appState.view->EndProcess(failures.count != 0 ? kExitFailed : kExitDone);
     } else {
       SetBusy(1);
       if (failures.count != 0) appState.view->ShowFailures(failures);

@@ -3,8 +3,13 @@
 // window is closed. StartJob, ConfirmCancel, RequestClose and ShutDown run on the main thread.
 
 // Runs the three checks and, when they pass, starts the worker; returns without waiting.
-// A refused automatic run ends the process with exit code 0.
+// A refused automatic run ends the process (RefuseJob).
 void StartJob();
+
+// The one end of a job that does not run, after whatever message told why: an automatic run ends
+// the process with kExitNotRun (the window, still hidden, is never shown); interactively nothing
+// more happens. Main thread.
+void RefuseJob();
 
 // The worker's body: working state, copy, prune with Synchronize Target, then Auto Exit or idle.
 void JobThreadMain();

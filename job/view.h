@@ -50,6 +50,12 @@ class View {
 
   // A modal message with caption "Plivex", the information icon and an OK button.
   virtual void ShowMessage(const std::string& text) = 0;
+  // The same message about a subject (the folder it concerns): a window shows the text as it is;
+  // a line on stderr adds the subject, which a scheduler's mail must name.
+  virtual void ShowMessageAbout(const std::string& text, const std::string& subject) {
+    (void)subject;
+    ShowMessage(text);
+  }
   // Tells, after an interactive job has restored the idle state, what it could not do: a window
   // shows FailureMessage as a message; without one, the summary goes to stderr.
   virtual void ShowFailures(const FailureReport& report) = 0;
@@ -61,7 +67,7 @@ class View {
   virtual void PumpRequests() = 0;
   // Destroys the window; its owner's event loop then ends.
   virtual void Destroy() = 0;
-  // Ends the process at once with the exit status: 0 for a refused automatic run and for an
-  // Auto Exit after a job that did everything, 1 after one that could not.
+  // Ends the process at once with the exit status (job/exit_status.h): kExitNotRun for a refused
+  // automatic run, kExitDone or kExitFailed for an Auto Exit after a job.
   virtual void EndProcess(int status) = 0;
 };

@@ -40,12 +40,31 @@ int IsAutomaticArgument(const std::string& argument) {
   return ToLowerAscii(argument) == "x";
 }
 
+static int IsVerboseWord(const std::string& word) {
+  return word == "-v" || word == "--verbose";
+}
+
 int ReadStartOption(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
+    if (IsVerboseWord(word)) continue;
     if (word == "-h" || word == "--help") return OPTION_HELP;
     if (word == "-V" || word == "--version") return OPTION_VERSION;
     if (word.size() > 1 && word[0] == '-') return OPTION_UNKNOWN;
   }
   return OPTION_NONE;
+}
+
+int HasVerboseOption(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (IsVerboseWord(argv[i])) return 1;
+  }
+  return 0;
+}
+
+std::string CommandWord(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!IsVerboseWord(argv[i])) return argv[i];
+  }
+  return std::string();
 }

@@ -17,5 +17,14 @@ int IsAutomaticArgument(const std::string& argument);
 enum StartOption { OPTION_NONE, OPTION_HELP, OPTION_VERSION, OPTION_UNKNOWN };
 
 // The first option among argv[1..argc-1]: "-h"/"--help", "-V"/"--version", or any other word
-// that starts with "-" (unknown). A lone "-" is no option. OPTION_NONE when there is none.
+// that starts with "-" (unknown) but "-v"/"--verbose". A lone "-" is no option. OPTION_NONE when
+// there is none.
 int ReadStartOption(int argc, const char* const* argv);
+
+// 1 when "-v" or "--verbose" is among the arguments: a headless run that did everything then
+// says so in one line.
+int HasVerboseOption(int argc, const char* const* argv);
+
+// The first argument that is not "-v" or "--verbose" (the one that may ask for an automatic
+// run); empty when there is none.
+std::string CommandWord(int argc, const char* const* argv);

@@ -22,6 +22,10 @@ std::string SettingsPathForExe();
 // The same path, creating nothing (for the help text).
 std::string FindSettingsPathForExe();
 
+// The record of the last run: $XDG_STATE_HOME/plivex/last-run.log (~/.local/state/plivex/) on
+// Linux, Plivex.log beside Plivex.ini on Windows. Creates nothing; empty when there is no home.
+std::string RunLogPath();
+
 // The rule behind the Linux path. An installed program's folder is never written, for root
 // neither: the folder lies under a system prefix (/usr/, /opt/, ...), or it is not the running
 // user's own (owned by another user, not writable, or writable by everyone). Everything else (a

@@ -20,24 +20,33 @@ std::string GetExePath() {
   }
 }
 
-// $XDG_CONFIG_HOME/plivex/, else ~/.config/plivex/ (the home folder from the account when HOME
-// is unset, as under some schedulers); empty when there is none.
-static std::string UserConfigFolder() {
+// $<variable>/plivex/, else ~/<fallback>/plivex/ (the home folder from the account when HOME is
+// unset, as under some schedulers); empty when there is none.
+static std::string UserFolder(const char* variable, const char* fallback) {
   std::string base;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* xdg = std::getenv(variable);
   const char* home = std::getenv("HOME");
   const struct passwd* account = nullptr;
   if (xdg && *xdg == '/') {
     base = xdg;
   } else if (home && *home == '/') {
-    base = std::string(home) + "/.config";
+    base = std::string(home) + "/" + fallback;
   } else if ((account = getpwuid(geteuid())) && account->pw_dir && *account->pw_dir == '/') {
-    base = std::string(account->pw_dir) + "/.config";
+    base = std::string(account->pw_dir) + "/" + fallback;
   } else {
     return std::string();
   }
   EnsureTrailingSeparator(base);
   return base + "plivex/";
+}
+
+static std::string UserConfigFolder() {
+  return UserFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string RunLogPath() {
+  const std::string folder = UserFolder("XDG_STATE_HOME", ".local/state");
+  return folder.empty() ? folder : folder + "last-run.log";
 }
 
 // The folder belongs to the running user, they may write it, and nobody else may (world-writable,

@@ -15,3 +15,7 @@ std::string FindSettingsPathForExe() {
 std::string SettingsPathForExe() {
   return FindSettingsPathForExe();
 }
+
+std::string RunLogPath() {
+  return GetExeFolder() + "Plivex.log";
+}

@@ -7,6 +7,7 @@
 #include "engine/failures.h"
 #include "engine/stop.h"
 #include "job/app_state.h"
+#include "job/exit_status.h"
 #include "job/job_runner.h"
 #include "job/window_settings.h"
 #include "shell/command_line.h"
@@ -30,9 +31,9 @@ static void InstallStopHandlers() {
 }
 
 int RunHeadless(int argc, char** argv) {
-  if (argc < 2 || !IsAutomaticArgument(argv[1])) {
+  if (!IsAutomaticArgument(CommandWord(argc, argv))) {
     std::fputs("Plivex: needs a display (run \"plivex x\" to back up without one)\n", stderr);
-    return 1;
+    return kExitUsage;
   }
   static HeadlessView view;
   appState.view = &view;
@@ -50,7 +51,7 @@ int RunHeadless(int argc, char** argv) {
   // setting, so the file is left alone (a scheduled run must not rewrite it).
   if (stopSignal) {
     ShutDown();
-    return 0;
+    return kExitDone;
   }
-  return FailureCount() != 0 ? 1 : 0;
+  return FailureCount() != 0 ? kExitFailed : kExitDone;
 }

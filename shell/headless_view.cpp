@@ -31,17 +31,18 @@ uint32_t HeadlessView::GrayTextColor() {
   return 0x6D6D6D;
 }
 
-std::string HeadlessMessageText(const std::string& text) {
-  std::string line = "Plivex: ";
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    line += text[i];
-  }
+std::string HeadlessMessageText(const std::string& text, const std::string& subject) {
+  std::string line = "Plivex: " + text.substr(0, text.find_first_of("\r\n"));
+  if (!subject.empty()) line += " (" + subject + ")";
   return line + "\n";
 }
 
 void HeadlessView::ShowMessage(const std::string& text) {
-  std::fputs(HeadlessMessageText(text).c_str(), stderr);
+  ShowMessageAbout(text, "");
+}
+
+void HeadlessView::ShowMessageAbout(const std::string& text, const std::string& subject) {
+  std::fputs(HeadlessMessageText(text, subject).c_str(), stderr);
   std::fflush(stderr);
 }
 

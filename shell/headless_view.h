@@ -18,6 +18,7 @@ class HeadlessView : public View {
   void Repaint() override {}
   uint32_t GrayTextColor() override;
   void ShowMessage(const std::string& text) override;
+  void ShowMessageAbout(const std::string& text, const std::string& subject) override;
   void ShowFailures(const FailureReport& report) override;
   int AskYesNo(const std::string& text) override;
   void PumpRequests() override {}
@@ -33,5 +34,7 @@ class HeadlessView : public View {
 // Prints each failure as one stderr line as it is noted: set it as the failure listener.
 void PrintFailureLine(const Failure& failure);
 
-// The text as one stderr line: "Plivex: " in front, each "\r\n" as "\n".
-std::string HeadlessMessageText(const std::string& text);
+// A message as one stderr line, as a scheduler's mail or journal shows it: "Plivex: ", the text's
+// first line, and the subject in brackets. The window's second line is advice for the window
+// ("Please configure application first") that a line naming the folder makes needless.
+std::string HeadlessMessageText(const std::string& text, const std::string& subject = "");

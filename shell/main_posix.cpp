@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "job/exit_status.h"
 #include "job/messages.h"
 #include "shell/command_line.h"
 #include "shell/exe_path.h"
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
     if (!HasDisplay() || !ShowAlreadyRunning()) {
       std::fputs(HeadlessMessageText(kAlreadyRunningMessage).c_str(), stderr);
     }
-    return 0;
+    // The job did not run: a scheduled run must not pass for a backup.
+    return kExitNotRun;
   }
   if (!HasDisplay()) return RunHeadless(argc, argv);
   return RunWindow(argc, argv);

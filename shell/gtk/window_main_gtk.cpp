@@ -244,8 +244,7 @@ void CreateMainWindow(int automaticRun) {
 }
 
 int RunWindow(int argc, char** argv) {
-  const std::string argument = argc > 1 ? argv[1] : "";
-  const int automaticRun = IsAutomaticArgument(argument);
+  const int automaticRun = IsAutomaticArgument(CommandWord(argc, argv));
   if (!gtk_init_check(&argc, &argv)) {
     // A display that cannot be opened: the automatic run still works without a window.
     return RunHeadless(argc, argv);

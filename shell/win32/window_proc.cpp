@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "job/app_state.h"
+#include "job/exit_status.h"
 #include "job/job_runner.h"
 #include "shell/exe_path.h"
 #include "shell/win32/folder_chooser.h"
@@ -35,7 +36,7 @@ static void HandleCommand(int id) {
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      if (IsAlreadyRunning()) ExitProcess(0);
+      if (IsAlreadyRunning()) ExitProcess(kExitNotRun);
       break;
     case WM_DESTROY:
       PostQuitMessage(0);

@@ -2,9 +2,11 @@
 // named by PLIVEX_TEST_COPY_GATE exists, every kernel copy waits at its start (after creating
 // "<gate>.entered"), and each copies at most 1 MiB, so a stop is seen between two of them.
 // Likewise, while the file named by PLIVEX_TEST_START_GATE exists, a thread the program starts
-// through std::thread (its job's worker) waits before its first step.
+// through std::thread (its job's worker) waits before its first step; with PLIVEX_TEST_NO_THREADS
+// set, such a thread cannot be created at all (as when the system is out of threads).
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <stdio.h>
@@ -64,6 +66,7 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*
                    void* argument) {
   static PthreadCreate real;
   if (!real) real = (PthreadCreate)dlsym(RTLD_NEXT, "pthread_create");
+  if (getenv("PLIVEX_TEST_NO_THREADS") && IsCppLibraryThread(routine)) return EAGAIN;
   struct HeldStart* start = NULL;
   if (getenv("PLIVEX_TEST_START_GATE") && IsCppLibraryThread(routine)) {
     start = malloc(sizeof *start);

@@ -100,6 +100,7 @@ pid_t PlivexSandbox::Start(const std::vector<std::string>& arguments, const std:
     setenv("GSETTINGS_BACKEND", "memory", 1);
     setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
     setenv("HOME", Path("home").c_str(), 1);
+    setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
     const std::string path = Path("bin") + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin");
     setenv("PATH", path.c_str(), 1);
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);

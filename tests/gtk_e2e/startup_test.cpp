@@ -27,7 +27,7 @@ TEST_F(GtkAutomaticRunTest, RefusedRunShowsItsMessageAndEndsWithoutSaving) {
   box_.WriteFile("Plivex.ini", before);
   pid_ = box_.Start({"x"}, x_.name());
   Answer(kTargetMissingMessage, "Return");
-  EXPECT_EQ(box_.WaitForExit(pid_), 0) << box_.Output();
+  EXPECT_EQ(box_.WaitForExit(pid_), 3) << box_.Output();
   EXPECT_EQ(box_.ReadFile("Plivex.ini"), before);
 }
 
@@ -49,4 +49,18 @@ TEST_F(GtkGatedAutomaticRunTest, WithoutAutoExitTheWindowStaysIdleAndMinimised) 
   EXPECT_EQ(box_.ReadFile("dst/a.txt"), "alpha");
   EXPECT_EQ(box_.WaitForExit(pid_, 0.2), -1) << "the program ended without Auto Exit";
   CloseAndExpectExit(window);
+}
+
+// No thread for the job (the system out of them): the run did not happen, and says so by its
+// status; nobody is there to read a message.
+TEST_F(GtkAutomaticRunTest, AWorkerThatCannotStartEndsTheRunWithThree) {
+  ConfigureFolders(0, 0, 1);
+  box_.WriteFile("src/a.txt", "alpha");
+  setenv("LD_PRELOAD", PLIVEX_COPY_GATE, 1);
+  setenv("PLIVEX_TEST_NO_THREADS", "1", 1);
+  pid_ = box_.Start({"x"}, x_.name());
+  unsetenv("LD_PRELOAD");
+  unsetenv("PLIVEX_TEST_NO_THREADS");
+  EXPECT_EQ(box_.WaitForExit(pid_), 3) << box_.Output();
+  EXPECT_FALSE(box_.Exists("dst/a.txt"));
 }

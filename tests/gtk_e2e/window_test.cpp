@@ -105,11 +105,11 @@ TEST_F(GtkWindowTest, SecondInstanceIsTurnedAwayAndTheFirstGoesOn) {
   ASSERT_NE(dialog, 0u) << box_.Output();
   EXPECT_TRUE(x_.WindowsOf(pid_).size() == 1) << "the second instance showed a window of its own";
   Answer(kAlreadyRunningMessage, "Return");
-  EXPECT_EQ(box_.WaitForExit(pid_), 0);
+  EXPECT_EQ(box_.WaitForExit(pid_), 3) << "the job of a second instance does not run";
 
   // Without a display the message goes to stderr; the automatic run is refused all the same.
   const pid_t headless = box_.Start({"x"}, "");
-  EXPECT_EQ(box_.WaitForExit(headless), 0);
+  EXPECT_EQ(box_.WaitForExit(headless), 3);
   EXPECT_NE(box_.Output().find(std::string("Plivex: ") + kAlreadyRunningMessage), std::string::npos)
       << box_.Output();
 

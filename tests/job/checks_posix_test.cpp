@@ -6,9 +6,25 @@
 #include "job/app_state.h"
 #include "job/checks.h"
 #include "job/fake_view.h"
+#include "job/overlap_table.h"
 #include "job/temp_folder.h"
 
 namespace {
+
+// Every Linux path starts at the one root: the text rule holds only at the target's start.
+TEST(ChecksPosix, TheSourceTextOverlapsOnlyAtTheStartOfTheTarget) {
+  FakeView view;
+  appState.view = &view;
+  const OverlapCase cases[] = {
+      {"/X/data/", "/usb/X/data/", 0},  // a sibling mirror on the backup disk
+      {"/data/", "/mnt/data/x/", 0},
+      {"/data/", "/data2/", 1},  // a name that starts with the source's stays refused
+      {"/data/", "/data/old/", 1},
+      {"/DATA/", "/data/", 1},
+  };
+  ExpectOverlapRows(view, cases);
+  appState.view = nullptr;
+}
 
 // A link is another spelling of the folder it leads to.
 TEST(ChecksPosix, FoldersReachedThroughALinkOverlap) {

@@ -7,6 +7,7 @@
 #include "job/checks.h"
 #include "job/fake_view.h"
 #include "job/messages.h"
+#include "job/overlap_table.h"
 #include "job/temp_folder.h"
 
 namespace {
@@ -22,13 +23,8 @@ class ChecksTest : public ::testing::Test {
   FakeView view;
 };
 
-struct OverlapCase {
-  const char* source;
-  const char* target;
-  int position;
-};
-
-// Texts only: the check compares text, so drive-letter paths serve on every platform.
+// Texts only: the check compares text, so drive-letter paths serve on every platform. Where the
+// text is found beyond the start differs between the platforms (checks_*_test.cpp).
 const OverlapCase kOverlapCases[] = {
     {"C:\\Data\\", "c:\\data\\backup\\", 1},  // case does not count
     {"C:\\data\\", "C:\\data2\\", 1},         // a sibling sharing the source's name as prefix
@@ -39,22 +35,12 @@ const OverlapCase kOverlapCases[] = {
     {"", "", 0},
     {"C:\\data", "C:\\dat\\", 1},  // the last character goes, whatever it is
     {"C:\\data\\", "", 0},
-    {"/data/", "/mnt/data/x/", 5},  // found later in the target: its position
     {"/Home/Ann/", "/home/ann/backup/", 1},
     {"/home/ann/", "/home/anna/", 1},
 };
 
 TEST_F(ChecksTest, OverlapTable) {
-  for (const OverlapCase& c : kOverlapCases) {
-    appState.sourceFolder = c.source;
-    appState.targetFolder = c.target;
-    view.messages.clear();
-    EXPECT_EQ(CheckFoldersOverlap(), c.position)
-        << "source [" << c.source << "] target [" << c.target << "]";
-    const std::vector<std::string> expected =
-        c.position ? std::vector<std::string>{kFoldersOverlapMessage} : std::vector<std::string>{};
-    EXPECT_EQ(view.messages, expected) << "source [" << c.source << "] target [" << c.target << "]";
-  }
+  ExpectOverlapRows(view, kOverlapCases);
 }
 
 // The real folders, on a real tree: a source below its target would be deleted by a

@@ -7,6 +7,7 @@
 #include "engine/paths.h"
 #include "engine/stop.h"
 #include "job/app_state.h"
+#include "job/exit_status.h"
 #include "job/fake_view.h"
 #include "job/job_runner.h"
 #include "job/messages.h"
@@ -148,7 +149,7 @@ TEST_F(JobRunnerTest, RefusedAutomaticRunEndsTheProcessWithoutSaving) {
   StartJob();
   EXPECT_EQ(view.messages, std::vector<std::string>{kTargetMissingMessage});
   EXPECT_EQ(view.endProcessCalls, 1);
-  EXPECT_EQ(view.exitStatus, 0) << "a refused run is no failed item";
+  EXPECT_EQ(view.exitStatus, kExitNotRun) << "a refused run did not run";
   EXPECT_EQ(appState.jobActive.load(), 0);
   EXPECT_EQ(ReadFileText(appState.settingsPath), settings);
 }

@@ -70,7 +70,9 @@ TEST(CommandLine, LinuxOptionsAreReadBeforeAnythingElse) {
       {{"x", "--help"}, OPTION_HELP},
       {{"--version"}, OPTION_VERSION},
       {{"-V"}, OPTION_VERSION},
-      {{"-v"}, OPTION_UNKNOWN},
+      {{"-v"}, OPTION_NONE},  // verbose: read by the headless run, answered by nothing
+      {{"--verbose", "-V"}, OPTION_VERSION},
+      {{"-vv"}, OPTION_UNKNOWN},
       {{"-x"}, OPTION_UNKNOWN},
       {{"--"}, OPTION_UNKNOWN},
       {{"--help=1"}, OPTION_UNKNOWN},
@@ -87,6 +89,30 @@ TEST(CommandLine, LinuxOptionsAreReadBeforeAnythingElse) {
     }
     EXPECT_EQ(ReadStartOption(static_cast<int>(argv.size()), argv.data()), c.option)
         << " in [plivex" << shown << ']';
+  }
+}
+
+// "-v" may stand before or after "x"; the word that asks for a run is the first other one.
+TEST(CommandLine, VerboseIsFoundAnywhereAndPassedOverForTheCommandWord) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* word;
+    int verbose;
+  };
+  const Case cases[] = {
+      {{}, "", 0},     {{"x"}, "x", 0},      {{"-v", "x"}, "x", 1}, {{"X", "--verbose"}, "X", 1},
+      {{"-v"}, "", 1}, {{"y", "x"}, "y", 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"plivex"};
+    std::string shown;
+    for (const char* a : c.arguments) {
+      argv.push_back(a);
+      shown += std::string(" ") + a;
+    }
+    const int argc = static_cast<int>(argv.size());
+    EXPECT_EQ(CommandWord(argc, argv.data()), c.word) << " in [plivex" << shown << ']';
+    EXPECT_EQ(HasVerboseOption(argc, argv.data()), c.verbose) << " in [plivex" << shown << ']';
   }
 }
 

@@ -69,13 +69,15 @@ class HeadlessRun {
     for (char** entry = environ; *entry; ++entry) {
       const std::string text = *entry;
       if (text.rfind("DISPLAY=", 0) == 0 || text.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-          text.rfind("XDG_RUNTIME_DIR=", 0) == 0) {
+          text.rfind("XDG_RUNTIME_DIR=", 0) == 0 || text.rfind("XDG_STATE_HOME=", 0) == 0) {
         continue;
       }
       environment.push_back(text);
     }
     // Its own folder for the single-instance lock, so tests running side by side do not meet.
     environment.push_back("XDG_RUNTIME_DIR=" + temp.Path());
+    // And for the record of the last run.
+    environment.push_back("XDG_STATE_HOME=" + temp.Join("state"));
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<std::string> argv = runAs_;
     argv.push_back(temp.Join("backup-tool"));

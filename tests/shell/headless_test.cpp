@@ -33,7 +33,9 @@ TEST(HeadlessViewTest, KeepsBoxesAndLabelsAndAnswersNo) {
   EXPECT_EQ(view.GetText(CONTROL_TARGET_LABEL), "/backup/");
   EXPECT_EQ(view.GetText(CONTROL_SOURCE_LABEL), "");
   EXPECT_EQ(view.AskYesNo("Cancel?"), 0);
-  EXPECT_EQ(HeadlessMessageText("First...\r\n\r\nSecond"), "Plivex: First...\n\nSecond\n");
+  EXPECT_EQ(HeadlessMessageText("First...\r\n\r\nSecond"), "Plivex: First...\n");
+  EXPECT_EQ(HeadlessMessageText("First...\r\n\r\nSecond", "/media/usb/backup/"),
+            "Plivex: First... (/media/usb/backup/)\n");
   EXPECT_EQ(HeadlessMessageText("Question...Sure?"), "Plivex: Question...Sure?\n");
 }
 
@@ -60,9 +62,10 @@ TEST(HeadlessTest, RefusedConfigurationPrintsItsMessagesAndKeepsTheFile) {
   const std::string settings =
       run.Settings(1, 1, run.temp.Join("no source/"), run.temp.Join("no target/"));
   WriteFileText(run.SettingsPath(), settings);
-  EXPECT_EQ(run.Run({"X"}), 0);
-  EXPECT_EQ(run.errorOutput, HeadlessMessageText(kSourceMissingMessage) +
-                                 HeadlessMessageText(kTargetMissingMessage));
+  EXPECT_EQ(run.Run({"X"}), 3) << "the job did not run";
+  EXPECT_EQ(run.errorOutput,
+            "Plivex: Source folder does not exist... (" + run.temp.Join("no source/") + ")\n" +
+                "Plivex: Target folder does not exist... (" + run.temp.Join("no target/") + ")\n");
   EXPECT_EQ(ReadFileText(run.SettingsPath()), settings);
 }
 
@@ -91,7 +94,7 @@ TEST(HeadlessTest, WithoutTheArgumentXItNeedsADisplay) {
   const std::vector<std::vector<std::string>> cases = {{}, {"y"}, {"xx"}, {"-"}};
   for (const auto& arguments : cases) {
     HeadlessRun run;
-    EXPECT_EQ(run.Run(arguments), 1) << arguments.size() << " arguments";
+    EXPECT_EQ(run.Run(arguments), 2) << arguments.size() << " arguments";
     EXPECT_EQ(run.errorOutput,
               "Plivex: needs a display (run \"plivex x\" to back up without one)\n");
     EXPECT_FALSE(fs::exists(run.SettingsPath()));
@@ -159,12 +162,12 @@ TEST(HeadlessTest, HelpTellsTheUsageTheSettingsFileAndTheExitStatuses) {
   HeadlessRun run;
   EXPECT_EQ(run.Run({"--help"}), 0);
   EXPECT_EQ(run.errorOutput, "");
-  EXPECT_EQ(run.output.rfind("Usage: plivex [x]\n", 0), 0u) << run.output;
+  EXPECT_EQ(run.output.rfind("Usage: plivex [x] [-v]\n", 0), 0u) << run.output;
   // The copy runs from a folder of the running user's own: its settings are beside it.
   for (const std::string& line :
        {"Settings file: " + run.SettingsPath() + "\n", std::string("  plivex x "),
-        std::string("  0  the job ended"), std::string("  1  some items"),
-        std::string("  2  an unknown option\n")}) {
+        std::string("  0  the job ran"), std::string("  1  the job ran, but some items"),
+        std::string("  2  an unknown option"), std::string("  3  the job did not run")}) {
     EXPECT_NE(run.output.find(line), std::string::npos) << line << " in:\n" << run.output;
   }
 }
@@ -189,7 +192,7 @@ TEST(HeadlessTest, OptionsAreAnsweredWithoutADisplayEvenWhileAnotherInstanceRuns
       {{"--bogus"}, 2, "", usage},
       {{"-x"}, 2, "", usage},
       // The control: without an option the held lock is what answers.
-      {{"x"}, 0, "", running},
+      {{"x"}, 3, "", running},
   };
   for (const Case& c : cases) {
     const std::string shown = c.arguments.back();

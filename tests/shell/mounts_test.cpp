@@ -167,9 +167,9 @@ TEST_F(MountsTest, ASourceInsideItsTargetIsRefused) {
   WriteTimed(target + "photos/new.jpg", "new", 1700000100);
   const std::vector<std::string> before = TreeState(target);
   UseSettings(target + "photos/", target);
-  EXPECT_EQ(run.Run({"x"}), 0)
-      << "a refused automatic run ends with 0, as any refused configuration";
-  EXPECT_EQ(run.errorOutput, HeadlessMessageText(kFoldersOverlapMessage));
+  EXPECT_EQ(run.Run({"x"}), 3) << "a refused automatic run did not run";
+  EXPECT_EQ(run.errorOutput,
+            HeadlessMessageText(kFoldersOverlapMessage, target + "photos/ and " + target));
   EXPECT_EQ(TreeState(target), before);
 }
 

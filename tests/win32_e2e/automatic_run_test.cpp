@@ -30,9 +30,9 @@ TEST_P(RefusedAutomaticRun, ShowsTheMessageAndEndsWithoutSaving) {
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(IsWindowVisible(window));
   ASSERT_TRUE(AnswerMessageBox(message, IDOK));
-  DWORD code = 1;
+  DWORD code = 0;
   ASSERT_TRUE(plivex.WaitForExit(code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(code, 3u) << "the job did not run";
   EXPECT_EQ(ReadTextFile(box.Path("Plivex.ini")), settings);
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+// What the process's exit status tells a scheduler, on both programs: whether the job ran, and
+// whether it did every item.
+
+// The job ran and did every item; also a job the user stopped (closing the window, a signal),
+// which was asked for.
+const int kExitDone = 0;
+// The job ran, and some items could not be copied, created, listed or deleted.
+const int kExitFailed = 1;
+// The command line asks for something the program cannot do (Linux: an unknown option, or no
+// display and no "x").
+const int kExitUsage = 2;
+// The job did not run: a refused configuration, another instance running, a worker that could
+// not start.
+const int kExitNotRun = 3;

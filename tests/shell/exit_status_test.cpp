@@ -1,0 +1,79 @@
+// What a scheduler learns from the exit status alone: each status from the real program, run
+// headless as cron or a systemd timer runs it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "shell/headless_run.h"
+
+namespace {
+
+struct StatusCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  // Prepares the run in its folder (source/, target/, the settings file); may hold a descriptor.
+  std::function<void(HeadlessRun&, int& heldFd)> prepare;
+  int status;
+};
+
+void Configure(HeadlessRun& run, const std::string& source) {
+  WriteFileText(run.SettingsPath(), run.Settings(0, 0, source, run.temp.Join("target/")));
+}
+
+TEST(ExitStatus, EachOutcomeHasItsOwnStatus) {
+  const StatusCase cases[] = {
+      {"every item done",
+       {"x"},
+       [](HeadlessRun& run, int&) {
+         WriteFileText(run.temp.Join("source/a.txt"), "a");
+         Configure(run, run.temp.Join("source/"));
+       },
+       0},
+      {"an item failed",
+       {"x"},
+       [](HeadlessRun& run, int&) {
+         // The target holds an older folder where the file goes: the copy is tried and refused.
+         WriteFileText(run.temp.Join("source/a.txt"), "a");
+         fs::create_directory(run.temp.Join("target/a.txt"));
+         const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+         utimensat(AT_FDCWD, run.temp.Join("target/a.txt").c_str(), old, 0);
+         Configure(run, run.temp.Join("source/"));
+       },
+       1},
+      {"an unknown option", {"x", "--bogus"}, [](HeadlessRun&, int&) {}, 2},
+      {"no display and no x", {}, [](HeadlessRun&, int&) {}, 2},
+      {"a refused configuration",
+       {"x"},
+       [](HeadlessRun& run, int&) { Configure(run, run.temp.Join("unplugged/")); },
+       3},
+      {"another instance running",
+       {"x"},
+       [](HeadlessRun& run, int& heldFd) {
+         Configure(run, run.temp.Join("source/"));
+         heldFd =
+             open(run.temp.Join("backup-tool.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+         ASSERT_EQ(flock(heldFd, LOCK_EX | LOCK_NB), 0);
+       },
+       3},
+      {"a worker that could not start",
+       {"x"},
+       [](HeadlessRun& run, int&) {
+         Configure(run, run.temp.Join("source/"));
+         run.extraEnvironment = {"LD_PRELOAD=" + std::string(PLIVEX_COPY_GATE),
+                                 "PLIVEX_TEST_NO_THREADS=1"};
+       },
+       3},
+  };
+  for (const StatusCase& c : cases) {
+    HeadlessRun run;
+    int heldFd = -1;
+    c.prepare(run, heldFd);
+    EXPECT_EQ(run.Run(c.arguments), c.status) << c.name << ": " << run.errorOutput;
+    if (heldFd >= 0) close(heldFd);
+  }
+}
+
+}  // namespace
