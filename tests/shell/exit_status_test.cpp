@@ -63,7 +63,8 @@ TEST(ExitStatus, EachOutcomeHasItsOwnStatus) {
        [](HeadlessRun& run, int&) {
          Configure(run, run.temp.Join("source/"));
          run.extraEnvironment = {"LD_PRELOAD=" + std::string(PLIVEX_COPY_GATE),
-                                 "PLIVEX_TEST_NO_THREADS=1"};
+                                 "PLIVEX_TEST_NO_THREADS=1",
+                                 "ASAN_OPTIONS=verify_asan_link_order=0"};
        },
        3},
   };
