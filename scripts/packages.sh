@@ -1,5 +1,7 @@
-# The Debian packages Plivex needs to build, test and benchmark; sourced by scripts/test and scripts/run.
-# Each list is installed only when one of its packages is missing.
+# The Debian packages Plivex needs to build, test and benchmark; sourced by scripts/test, scripts/run
+# and scripts/package. Each caller installs the lists it needs, only when one of their packages is
+# missing: scripts/run the build and GTK lists (and the Windows one with --windows), scripts/test
+# all of them.
 PLIVEX_BUILD_PACKAGES="cmake ninja-build g++ pkg-config googletest clang-format"
 PLIVEX_WIN32_PACKAGES="g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386"
 PLIVEX_GTK_PACKAGES="libgtk-3-dev libwebkit2gtk-4.1-dev"
@@ -9,20 +11,36 @@ PLIVEX_PACKAGE_PACKAGES="xdg-utils dpkg-dev file lintian desktop-file-utils apps
 # The file systems of USB disks, made and mounted through FUSE by the engine's tests and the benchmark.
 PLIVEX_DISK_PACKAGES="fuse3 ntfs-3g exfat-fuse exfatprogs fusefat dosfstools"
 
-# Installs every listed package that is not installed yet (needs root, as on CI).
+# Installs every package of the named lists (build win32 gtk test package disk; none: all of them)
+# that is not installed yet (needs root, as on CI).
 plivex_install_packages() {
-  local missing="" pkg
-  for pkg in $PLIVEX_BUILD_PACKAGES $PLIVEX_WIN32_PACKAGES $PLIVEX_GTK_PACKAGES $PLIVEX_TEST_PACKAGES \
-    $PLIVEX_PACKAGE_PACKAGES $PLIVEX_DISK_PACKAGES; do
+  local lists="${*:-build win32 gtk test package disk}" list wanted="" missing="" pkg
+  for list in $lists; do
+    case "$list" in
+      build) wanted="$wanted $PLIVEX_BUILD_PACKAGES" ;;
+      win32) wanted="$wanted $PLIVEX_WIN32_PACKAGES" ;;
+      gtk) wanted="$wanted $PLIVEX_GTK_PACKAGES" ;;
+      test) wanted="$wanted $PLIVEX_TEST_PACKAGES" ;;
+      package) wanted="$wanted $PLIVEX_PACKAGE_PACKAGES" ;;
+      disk) wanted="$wanted $PLIVEX_DISK_PACKAGES" ;;
+      *) echo "plivex_install_packages: no list \"$list\"" >&2; return 1 ;;
+    esac
+  done
+  for pkg in $wanted; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $pkg"
   done
   [ -z "$missing" ] && return 0
   echo "Installing:$missing" >&2
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  case " $(dpkg --print-foreign-architectures) " in
-    *" i386 "*) ;;
-    *) $sudo dpkg --add-architecture i386 ;;
+  # Only wine32 is an i386 package.
+  case " $missing " in
+    *":i386 "*)
+      case " $(dpkg --print-foreign-architectures) " in
+        *" i386 "*) ;;
+        *) $sudo dpkg --add-architecture i386 ;;
+      esac
+      ;;
   esac
   # Waits for another package tool at work (a package check installs and removes plivex).
   local wait="-o DPkg::Lock::Timeout=600"
