@@ -1,16 +1,24 @@
 #include <windows.h>
 
+#include "engine/delete_tree_win32.h"
+#include "engine/folder_listing_win32.h"
 #include "engine/fs.h"
 #include "engine/fs_win32.h"
 #include "engine/paths.h"
 #include "engine/stop.h"
+#include "engine/wide_path_win32.h"
 
-// On Windows a folder is its path text, ending in the separator: every call goes by path, as the
-// platform's own queries do, and its path limit bounds the walks.
+// A folder is held open while the walks work in it, and is listed through that handle. Entries
+// are reached by their long path, and each one that is read or deleted is first opened and
+// checked to be where the walk listed it: a link swapped in for a folder on the way is seen, and
+// nothing is read or deleted through it.
 struct FsFolder {
-  std::string path;
+  std::string path;       // as the walks know it (UTF-8), ending in the separator
   size_t rootLength = 0;  // the root's part of `path`, for relative paths
   FsFolder* root = nullptr;
+  std::wstring wide;   // the long form of `path`, ending in the separator
+  std::wstring final;  // the final path it must have, ending in the separator; empty: unknown
+  HANDLE handle = INVALID_HANDLE_VALUE;
   // Which folder the root is, where the platform tells (see ReadIdentity).
   int identified = 0;
   BY_HANDLE_FILE_INFORMATION identity = {};
@@ -23,30 +31,25 @@ static int FsFail(DWORD error) {
   return -1;
 }
 
-std::string FsErrorText() {
-  // The shell's delete answers with codes of its own from 0x71 up, which mean nothing to the
-  // system's message table.
-  if (fsError >= 0x71 && fsError <= 0xB7) {
-    char text[64];
-    wsprintfA(text, "the shell's delete failed (code 0x%lX)", fsError);
-    return text;
-  }
-  char* message = nullptr;
-  const DWORD length = FormatMessageA(
+static std::string SystemMessage(DWORD error) {
+  wchar_t* message = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, fsError, 0, reinterpret_cast<char*>(&message), 0, nullptr);
-  std::string text = length != 0 && message != nullptr ? std::string(message, length) : "";
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::string text = length != 0 && message != nullptr ? Utf8Text(message, length) : "";
   if (message != nullptr) LocalFree(message);
   while (!text.empty() &&
          (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
-  if (text.empty()) {
-    char code[32];
-    wsprintfA(code, "error %lu", fsError);
-    text = code;
+  return text.empty() ? "error " + std::to_string(error) : text;
+}
+
+std::string FsErrorText() {
+  if (fsError == kErrorLeadsElsewhere) {
+    return "it is not the entry listed there (a link or another folder was put in its place)";
   }
-  return text;
+  return SystemMessage(fsError);
 }
 
 std::string FsRelativePath(FsFolder* folder, const std::string& name) {
@@ -74,21 +77,25 @@ int KindOfAttributes(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kFsFolder : kFsFile;
 }
 
-static void FillEntry(const WIN32_FIND_DATAA& data, FsEntry& entry) {
-  entry.name = data.cFileName;
-  entry.kind = KindOfAttributes(data.dwFileAttributes);
-  entry.time = TimeOf(data.ftLastWriteTime);
+static FsEntry EntryOf(const wchar_t* name, size_t length, DWORD attributes,
+                       const FILETIME& lastWrite) {
+  FsEntry entry;
+  entry.name = Utf8Text(name, length);
+  entry.kind = KindOfAttributes(attributes);
+  entry.time = TimeOf(lastWrite);
+  return entry;
 }
 
 static int IsAbsence(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+static const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // The volume serial and file index of the folder at the path, the path's links followed. 0 when
 // the platform can't tell (no such folder, or a file system without file indexes).
-static int ReadIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& identity) {
-  const HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+static int ReadIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& identity) {
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return 0;
   const BOOL read = GetFileInformationByHandle(handle, &identity);
@@ -97,13 +104,42 @@ static int ReadIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& ide
   return identity.nFileIndexHigh != 0 || identity.nFileIndexLow != 0;
 }
 
+static std::wstring WithSeparator(std::wstring path) {
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  return path;
+}
+
 FsFolder* FsOpenRoot(const std::string& path) {
   FsFolder* folder = new FsFolder;
   folder->path = path;
   EnsureTrailingSeparator(folder->path);
   folder->rootLength = folder->path.size();
   folder->root = folder;
-  folder->identified = ReadIdentity(folder->path, folder->identity);
+  folder->wide = LongPath(folder->path);
+  if (folder->wide.empty()) {
+    FsFail(GetLastError());
+    delete folder;
+    return nullptr;
+  }
+  // The root itself may be reached through links; below it, nothing is.
+  folder->handle = CreateFileW(folder->wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                               kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                               nullptr);
+  if (folder->handle == INVALID_HANDLE_VALUE) {
+    FsFail(GetLastError());
+    delete folder;
+    return nullptr;
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(folder->handle, &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    FsFail(ERROR_DIRECTORY);
+    FsClose(folder);
+    return nullptr;
+  }
+  folder->identity = info;
+  folder->identified = info.nFileIndexHigh != 0 || info.nFileIndexLow != 0;
+  folder->final = WithSeparator(FinalPathOf(folder->handle));
   return folder;
 }
 
@@ -111,60 +147,119 @@ int FsRootInPlace(FsFolder* folder) {
   const FsFolder* root = folder->root;
   if (!root->identified) {
     // Nothing better to go by than the path: it must still name a folder.
-    const DWORD attributes = GetFileAttributesA(root->path.c_str());
+    const DWORD attributes = GetFileAttributesW(root->wide.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
   }
   BY_HANDLE_FILE_INFORMATION now = {};
-  if (!ReadIdentity(root->path, now)) return 0;
+  if (!ReadIdentity(root->wide, now)) return 0;
   return now.dwVolumeSerialNumber == root->identity.dwVolumeSerialNumber &&
          now.nFileIndexHigh == root->identity.nFileIndexHigh &&
          now.nFileIndexLow == root->identity.nFileIndexLow;
 }
 
-// The copies are the platform's own (CopyFileExA): the system writes them out in its own time,
-// and a removable disk is flushed by the platform's own safe removal.
+// The copies go through the system's cache, which writes them out in its own time, and a
+// removable disk is flushed by the platform's own safe removal.
 int FsSync(FsFolder*) {
   return 0;
 }
 
+// 1 when the open entry is the one of that name in the folder: on the root's volume, the file
+// that the folder's own handle lists under the name (where both tell a file id) and, where the
+// platform tells final paths, at the final path the walk expects. The id is what holds where a
+// final path is read after the opening, apart from it (wine's).
+static int IsWhereListed(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info, FsFolder* folder,
+                         const std::wstring& name) {
+  const FsFolder* root = folder->root;
+  if (root->identified && info.dwVolumeSerialNumber != root->identity.dwVolumeSerialNumber) {
+    return 0;
+  }
+  const ULONGLONG opened = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  ULONGLONG listed = 0;
+  if (opened != 0 && folder->handle != INVALID_HANDLE_VALUE) {
+    if (!ListedFileId(folder->handle, name, listed)) return 0;
+    if (listed != 0 && listed != opened) return 0;
+  }
+  return folder->final.empty() || LeadsTo(handle, folder->final + name);
+}
+
 int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
   *child = nullptr;
-  const std::string path = JoinPath(parent->path, name);
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+  const std::wstring wideName = WideText(name);
+  const std::wstring path = parent->wide + wideName;
+  if (path.size() >= kLongestPath) {
+    FsFail(ERROR_FILENAME_EXCED_RANGE);
+    return kFsFailed;
+  }
+  const HANDLE handle = CreateFileW(
+      path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (IsAbsence(error)) return kFsAbsent;
     FsFail(error);
     return kFsFailed;
   }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(handle, &info)) {
+    FsFail(GetLastError());
+    CloseHandle(handle);
+    return kFsFailed;
+  }
   // Nothing is ever reached through a link.
-  if (KindOfAttributes(attributes) != kFsFolder) return kFsAbsent;
+  if (KindOfAttributes(info.dwFileAttributes) != kFsFolder) {
+    CloseHandle(handle);
+    return kFsAbsent;
+  }
+  if (!IsWhereListed(handle, info, parent, wideName)) {
+    FsFail(kErrorLeadsElsewhere);
+    CloseHandle(handle);
+    return kFsFailed;
+  }
   FsFolder* folder = new FsFolder;
-  folder->path = path;
+  folder->path = JoinPath(parent->path, name);
   EnsureTrailingSeparator(folder->path);
   folder->rootLength = parent->rootLength;
   folder->root = parent->root;
+  folder->wide = path + L"\\";
+  folder->final = parent->final.empty() ? std::wstring() : parent->final + wideName + L"\\";
+  folder->handle = handle;
   *child = folder;
   return kFsFound;
 }
 
 void FsClose(FsFolder* folder) {
+  if (folder == nullptr) return;
+  if (folder->handle != INVALID_HANDLE_VALUE) CloseHandle(folder->handle);
   delete folder;
+}
+
+// The listing pattern made from the trimmed folder text names another folder: listed by path.
+static int ListTrimmed(FsFolder* folder, std::vector<FsEntry>& entries) {
+  const std::wstring pattern = LongPath(TrimBlanks(folder->path)) + L"*";
+  WIN32_FIND_DATAW data;
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return FsFail(GetLastError());
+  do {
+    entries.push_back(
+        EntryOf(data.cFileName, wcslen(data.cFileName), data.dwFileAttributes, data.ftLastWriteTime));
+  } while (FindNextFileW(search, &data));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  return error == ERROR_NO_MORE_FILES ? 0 : FsFail(error);
 }
 
 int FsList(FsFolder* folder, int trimmed, int, std::vector<FsEntry>& entries) {
   entries.clear();
-  const std::string pattern = (trimmed ? TrimBlanks(folder->path) : folder->path) + "*";
-  WIN32_FIND_DATAA data;
-  const HANDLE search = FindFirstFileA(pattern.c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return FsFail(GetLastError());
-  do {
-    entries.emplace_back();
-    FillEntry(data, entries.back());
-  } while (FindNextFileA(search, &data));
+  if (trimmed && FsTrimChangesListing(folder)) return ListTrimmed(folder, entries);
+  std::vector<ListedEntry> listed;
+  const int result = ListOpenFolder(folder->handle, listed);
   const DWORD error = GetLastError();
-  FindClose(search);
-  return error == ERROR_NO_MORE_FILES ? 0 : FsFail(error);
+  entries.reserve(listed.size());
+  for (const ListedEntry& entry : listed) {
+    entries.push_back(
+        EntryOf(entry.name.data(), entry.name.size(), entry.attributes, entry.lastWrite));
+  }
+  return result == 0 ? 0 : FsFail(error);
 }
 
 int FsTrimChangesListing(FsFolder* folder) {
@@ -172,8 +267,8 @@ int FsTrimChangesListing(FsFolder* folder) {
 }
 
 int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
-  WIN32_FIND_DATAA data;
-  const HANDLE search = FindFirstFileA(JoinPath(folder->path, name).c_str(), &data);
+  WIN32_FIND_DATAW data;
+  const HANDLE search = FindFirstFileW((folder->wide + WideText(name)).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (IsAbsence(error)) return kFsAbsent;
@@ -181,12 +276,15 @@ int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
     return kFsFailed;
   }
   FindClose(search);
-  FillEntry(data, entry);
+  entry = EntryOf(data.cFileName, wcslen(data.cFileName), data.dwFileAttributes,
+                  data.ftLastWriteTime);
   return kFsFound;
 }
 
 int FsCreateFolder(FsFolder* parent, const std::string& name) {
-  return CreateFolder(JoinPath(parent->path, name)) == 0 ? 0 : FsFail(GetLastError());
+  const std::wstring path = parent->wide + WideText(name);
+  if (path.size() >= kLongestPath) return FsFail(ERROR_FILENAME_EXCED_RANGE);
+  return CreateDirectoryW(path.c_str(), nullptr) ? 0 : FsFail(GetLastError());
 }
 
 static DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER,
@@ -195,60 +293,173 @@ static DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, 
   return StopRequested() ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
 }
 
-// The cases where copying over the file in place would be refused: a read-only file, or one
-// that is hidden or system while the source is not.
-static int TargetRefusesCopy(const std::string& sourcePath, const std::string& targetPath) {
-  const DWORD target = GetFileAttributesA(targetPath.c_str());
-  if (target == INVALID_FILE_ATTRIBUTES || (target & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-  if (target & FILE_ATTRIBUTE_READONLY) return 1;
-  const DWORD source = GetFileAttributesA(sourcePath.c_str());
-  if (source == INVALID_FILE_ATTRIBUTES) return 1;
-  const DWORD guarded = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  return (target & guarded & ~source) != 0;
+static void RemoveTemp(const std::wstring& temp) {
+  SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(temp.c_str());
+}
+
+// A link is copied as a link where the platform can (a file's symbolic link), by the platform's
+// own copy, which reads nothing through it; a link to a folder has no copy of its own here.
+static int CopyLinkToTemp(const std::wstring& from, FsFolder* target, std::wstring& temp) {
+  const DWORD attributes = GetFileAttributesW(from.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FsFail(GetLastError());
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FsFail(ERROR_NOT_SUPPORTED);
+  BOOL cancel = FALSE;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = target->wide + WideText(MakeTempName());
+    if (CopyFileExW(from.c_str(), temp.c_str(), CopyProgress, nullptr, &cancel,
+                    COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_COPY_SYMLINK)) {
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS || StopRequested()) {
+      RemoveTemp(temp);
+      return FsFail(error);
+    }
+  }
+  return FsFail(ERROR_FILE_EXISTS);
+}
+
+// A fresh temporary in the target folder, open for writing and checked to be in that folder.
+static HANDLE CreateTemp(FsFolder* target, std::wstring& temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring name = WideText(MakeTempName());
+    temp = target->wide + name;
+    const HANDLE file =
+        CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      FsFail(GetLastError());
+      return INVALID_HANDLE_VALUE;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (GetFileInformationByHandle(file, &info) && IsWhereListed(file, info, target, name)) {
+      return file;
+    }
+    // Made through a link swapped in for the target folder: it goes again at once.
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = TRUE;
+    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    CloseHandle(file);
+    FsFail(kErrorLeadsElsewhere);
+    return INVALID_HANDLE_VALUE;
+  }
+  FsFail(ERROR_FILE_EXISTS);
+  return INVALID_HANDLE_VALUE;
+}
+
+// Copies the open file's data and then its last-write time and attributes into the temporary.
+static DWORD CopyData(HANDLE from, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to) {
+  static thread_local std::vector<char> buffer(1 << 20);
+  for (;;) {
+    if (StopRequested()) return ERROR_CANCELLED;
+    DWORD read = 0;
+    if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+      return GetLastError();
+    }
+    if (read == 0) break;
+    DWORD written = 0;
+    if (!WriteFile(to, buffer.data(), read, &written, nullptr)) return GetLastError();
+    if (written != read) return ERROR_WRITE_FAULT;
+  }
+  FILE_BASIC_INFO basic = {};
+  basic.LastWriteTime.LowPart = info.ftLastWriteTime.dwLowDateTime;
+  basic.LastWriteTime.HighPart = static_cast<LONG>(info.ftLastWriteTime.dwHighDateTime);
+  const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                     FILE_ATTRIBUTE_ARCHIVE;
+  basic.FileAttributes = info.dwFileAttributes & kept;
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(to, FileBasicInfo, &basic, sizeof basic) ? 0 : GetLastError();
+}
+
+// The source file is opened, checked to be the entry listed, and read through that handle: a
+// link swapped in for it, or for a folder above it, is reported and nothing is read through it.
+static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* target,
+                          std::wstring& temp) {
+  const std::wstring from = source->wide + name;
+  const HANDLE file =
+      CreateFileW(from.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (IsAbsence(error) && GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() != ERROR_ACCESS_DENIED) {
+      return kFsCopyVanished;
+    }
+    return FsFail(error);
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  DWORD error = GetFileInformationByHandle(file, &info) ? 0 : GetLastError();
+  if (error == 0 && (KindOfAttributes(info.dwFileAttributes) != kFsFile ||
+                     !IsWhereListed(file, info, source, name))) {
+    error = kErrorLeadsElsewhere;
+  }
+  if (error != 0) {
+    CloseHandle(file);
+    return FsFail(error);
+  }
+  const HANDLE copy = CreateTemp(target, temp);
+  if (copy == INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return -1;
+  }
+  error = CopyData(file, info, copy);
+  CloseHandle(file);
+  CloseHandle(copy);
+  if (error != 0) {
+    RemoveTemp(temp);
+    return FsFail(error);
+  }
+  return 0;
+}
+
+// Gives the complete copy the entry's name. A backup copy that is read-only, hidden or system
+// (the copy of such a source) has those attributes cleared first, on itself alone, so it can
+// be replaced; they are put back if the replacing fails. 0, or the error.
+static DWORD LandCopy(const std::wstring& temp, FsFolder* target, const std::wstring& name) {
+  const std::wstring to = target->wide + name;
+  const HANDLE old =
+      CreateFileW(to.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  BY_HANDLE_FILE_INFORMATION info = {};
+  int cleared = 0;
+  if (old != INVALID_HANDLE_VALUE) {
+    DWORD error = GetFileInformationByHandle(old, &info) ? 0 : GetLastError();
+    const DWORD guarded = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (error == 0 && (info.dwFileAttributes & guarded)) {
+      error = IsWhereListed(old, info, target, name) ? ClearGuardAttributes(old, info.dwFileAttributes)
+                                                     : kErrorLeadsElsewhere;
+      cleared = error == 0;
+    }
+    CloseHandle(old);
+    if (error != 0) return error;
+  }
+  if (MoveFileExW(temp.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  const DWORD error = GetLastError();
+  if (cleared) SetFileAttributesW(to.c_str(), info.dwFileAttributes);
+  return error;
 }
 
 int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
   if (entry.kind != kFsFile && entry.kind != kFsLink) return FsFail(ERROR_NOT_SUPPORTED);
-  const std::string from = JoinPath(source->path, entry.name);
-  const std::string to = JoinPath(target->path, entry.name);
-  // A link is copied as a link where the platform can (a file's symbolic link); a link to a
-  // folder has no copy of its own here, and is reported as not copied.
-  DWORD flags = COPY_FILE_FAIL_IF_EXISTS;
-  if (entry.kind == kFsLink) {
-    const DWORD attributes = GetFileAttributesA(from.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return FsFail(GetLastError());
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FsFail(ERROR_NOT_SUPPORTED);
-    flags |= COPY_FILE_COPY_SYMLINK;
+  const std::wstring name = WideText(entry.name);
+  // Room for the temporary's name beside the entry's.
+  if (source->wide.size() + name.size() >= kLongestPath ||
+      target->wide.size() + name.size() + 64 >= kLongestPath) {
+    return FsFail(ERROR_FILENAME_EXCED_RANGE);
   }
-  if (TargetRefusesCopy(from, to)) return FsFail(ERROR_ACCESS_DENIED);
   // The copy goes to a temporary name and replaces the old file only once it is complete.
-  std::string temp;
-  BOOL cancel = FALSE;
-  int copied = 0;
-  for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
-    temp = JoinPath(target->path, MakeTempName());
-    if (CopyFileExA(from.c_str(), temp.c_str(), CopyProgress, nullptr, &cancel, flags)) {
-      copied = 1;
-    } else if (GetLastError() != ERROR_FILE_EXISTS || StopRequested()) {
-      const DWORD error = GetLastError();
-      DeleteFileA(temp.c_str());
-      if (error == ERROR_FILE_NOT_FOUND &&
-          GetFileAttributesA(from.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        return kFsCopyVanished;
-      }
-      return FsFail(error);
-    }
-  }
-  if (!copied) return FsFail(ERROR_FILE_EXISTS);
+  std::wstring temp;
+  const int copied = entry.kind == kFsLink ? CopyLinkToTemp(source->wide + name, target, temp)
+                                           : CopyFileToTemp(source, name, target, temp);
+  if (copied != 0) return copied;
   // The copy lands only while both roots are still the folders the job started with.
   const DWORD error = StopRequested()                                    ? ERROR_CANCELLED
                       : !FsRootInPlace(target) || !FsRootInPlace(source) ? ERROR_PATH_NOT_FOUND
-                      : MoveFileExA(temp.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)
-                          ? 0
-                          : GetLastError();
+                                                                         : LandCopy(temp, target, name);
   if (error != 0) {
-    SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(temp.c_str());
+    RemoveTemp(temp);
     return FsFail(error);
   }
   return 0;
@@ -264,9 +475,10 @@ FsTraits FsTraitsOf(FsFolder*) {
 }
 
 int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to) {
-  // MoveFileA takes a change of letter case alone as a rename.
-  const std::string path = JoinPath(folder->path, from);
-  return MoveFileA(path.c_str(), JoinPath(folder->path, to).c_str()) ? 0 : FsFail(GetLastError());
+  // MoveFileW takes a change of letter case alone as a rename.
+  const std::wstring path = folder->wide + WideText(from);
+  return MoveFileW(path.c_str(), (folder->wide + WideText(to)).c_str()) ? 0
+                                                                        : FsFail(GetLastError());
 }
 
 int FsDelete(FsFolder* folder, const std::string& name) {
@@ -275,20 +487,14 @@ int FsDelete(FsFolder* folder, const std::string& name) {
       name.find_first_of("\\/") != std::string::npos) {
     return FsFail(ERROR_INVALID_NAME);
   }
-  const std::string path = JoinPath(folder->path, name);
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    // The link alone: the shell's delete of a folder could go on into what it points to.
-    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    const BOOL deleted = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryA(path.c_str())
-                                                                 : DeleteFileA(path.c_str());
-    return deleted ? 0 : FsFail(GetLastError());
-  }
-  return ShellDelete(path) == 0 ? 0 : FsFail(GetLastError());
+  const std::wstring wideName = WideText(name);
+  const std::wstring expected = folder->final.empty() ? folder->final : folder->final + wideName;
+  DWORD error = 0;
+  return DeleteTree(folder->wide + wideName, expected, error) == 0 ? 0 : FsFail(error);
 }
 
 int FsStillThere(FsFolder* folder) {
-  const DWORD attributes = GetFileAttributesA(folder->path.c_str());
+  const DWORD attributes = GetFileAttributesW(folder->wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
   // Below the root, a folder that became a link leads somewhere else.
   if (folder != folder->root && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return 0;
@@ -300,8 +506,6 @@ void FsRemoveLeftovers(FsFolder* folder) {
   FsList(folder, 0, 0, entries);
   for (const FsEntry& entry : entries) {
     if (entry.kind == kFsFolder || !IsTempName(entry.name)) continue;
-    const std::string path = JoinPath(folder->path, entry.name);
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
+    FsDelete(folder, entry.name);
   }
 }

@@ -1,64 +1,57 @@
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
-#include <cstring>
-
+#include "engine/delete_tree_win32.h"
 #include "engine/paths.h"
-#include "engine/paths_win32.h"
+#include "engine/wide_path_win32.h"
 
 const char kSeparator = '\\';
 
 int PathExists(const std::string& path) {
+  const std::wstring wide = LongPath(path);
+  if (wide.empty()) return 0;
   if (path.find_first_of("*?") != std::string::npos) {
-    WIN32_FIND_DATAA data;
-    const HANDLE search = FindFirstFileA(path.c_str(), &data);
+    WIN32_FIND_DATAW data;
+    const HANDLE search = FindFirstFileW(wide.c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return 0;
     FindClose(search);
     return 1;
   }
-  return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ? 0 : 1;
+  return GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES ? 0 : 1;
 }
 
 int CreateFolder(const std::string& path) {
-  return CreateDirectoryA(path.c_str(), nullptr) ? 0 : -1;
+  const std::wstring wide = LongPath(path);
+  return !wide.empty() && CreateDirectoryW(wide.c_str(), nullptr) ? 0 : -1;
 }
 
-std::string ShellDeleteName(const std::string& path) {
-  char buffer[2048] = {};
-  // The stated size is 255, not the buffer's: a longer full form leaves the path as given.
-  const DWORD count = GetFullPathNameA(path.c_str(), 255, buffer, nullptr);
-  if (count == 0) return std::string();
-  // The count of a full form that did not fit is the room it needs, not a length: cutting the
-  // given path to it would name another, shorter entry.
-  if (count >= 255) return path;
-  return std::string(buffer, std::strlen(buffer));
+// The final path of the folder holding the entry, ending in the separator; empty when it can't
+// be opened.
+static std::wstring ParentFinalPath(const std::wstring& parent) {
+  const HANDLE folder = CreateFileW(parent.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return std::wstring();
+  std::wstring final = FinalPathOf(folder);
+  CloseHandle(folder);
+  if (!final.empty() && final.back() != L'\\') final += L'\\';
+  return final;
 }
 
 int ShellDelete(const std::string& path) {
-  const std::string name = ShellDeleteName(path);
-  if (name.empty() || name.size() >= 2048) {
+  std::wstring wide = LongPath(path);
+  if (wide.empty()) return -1;
+  while (wide.size() > 1 && wide.back() == L'\\') wide.pop_back();
+  const size_t last = wide.rfind(L'\\');
+  const std::wstring name = last == std::wstring::npos ? wide : wide.substr(last + 1);
+  if (name.empty() || name == L"." || name == L".." || name.back() == L':') {
     SetLastError(ERROR_INVALID_NAME);
     return -1;
   }
-  // The name list: the one name, then the two NULs that end the list.
-  char list[2048 + 2] = {};
-  std::memcpy(list, name.data(), name.size());
-  SHFILEOPSTRUCTA operation = {};
-  operation.hwnd = nullptr;
-  operation.wFunc = FO_DELETE;
-  operation.pFrom = list;
-  operation.pTo = nullptr;
-  // No error dialog of the shell's own: nobody may be there to close it (an automatic run), and
-  // the failure goes into the job's report instead.
-  operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-  const int result = SHFileOperationA(&operation);
-  if (result == 0 && !operation.fAnyOperationsAborted &&
-      GetFileAttributesA(list) == INVALID_FILE_ATTRIBUTES) {
-    return 0;
-  }
-  // The shell's own code, read as the error of the failed call; a refusal without one is
-  // reported as cancelled.
-  SetLastError(result != 0 ? static_cast<DWORD>(result) : ERROR_CANCELLED);
+  // Below the folder it names, nothing is deleted through a link; the shell's own delete would
+  // go on into whatever a junction inside points to, and takes no path beyond MAX_PATH.
+  const std::wstring parent = ParentFinalPath(wide.substr(0, last + 1));
+  DWORD error = 0;
+  if (DeleteTree(wide, parent.empty() ? parent : parent + name, error) == 0) return 0;
+  SetLastError(error);
   return -1;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "engine/wide_path_win32.h"
 #include "job/media.h"
 
 int IsRefusedDriveType(unsigned int driveType) {
@@ -14,5 +15,5 @@ int IsRefusedDriveType(unsigned int driveType) {
 // network path) is no root and so never a CD-ROM.
 int IsOnOpticalDrive(const std::string& path) {
   const std::string root = path.substr(0, 3);
-  return IsRefusedDriveType(GetDriveTypeA(root.c_str()));
+  return IsRefusedDriveType(GetDriveTypeW(WideText(root).c_str()));
 }

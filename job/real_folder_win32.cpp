@@ -1,29 +1,27 @@
 #include <windows.h>
 
+#include <vector>
+
+#include "engine/wide_path_win32.h"
 #include "job/real_folder.h"
 
 // The full form alone: "." and ".." resolved, links and short names not.
 static std::string FullForm(const std::string& path) {
-  char buffer[2048];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-  return length == 0 || length >= sizeof buffer ? path : std::string(buffer, length);
+  const std::wstring wide = LongPath(path);
+  return wide.empty() ? path : Utf8Text(WithoutLongPrefix(wide));
 }
 
 std::string RealFolder(const std::string& path) {
-  const HANDLE folder = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+  const std::wstring wide = LongPath(path);
+  if (wide.empty()) return path;
+  const HANDLE folder = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return FullForm(path);
-  char buffer[2048];
-  const DWORD length =
-      GetFinalPathNameByHandleA(folder, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+  const std::wstring real = FinalPathOf(folder);
   CloseHandle(folder);
-  if (length == 0 || length >= sizeof buffer) return FullForm(path);
   // "\\?\C:\data" or "\\?\UNC\server\share\data": the prefix is no part of the name.
-  std::string real(buffer, length);
-  if (real.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + real.substr(8);
-  if (real.rfind("\\\\?\\", 0) == 0) return real.substr(4);
-  return real;
+  return real.empty() ? FullForm(path) : Utf8Text(WithoutLongPrefix(real));
 }
 
 int FolderNamesIgnoreCase() {

@@ -1,38 +1,108 @@
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/paths.h"
+#include "engine/wide_path_win32.h"
 #include "settings/profile.h"
 
-// Far beyond any folder the platform can open; a longer value is cut, and names no folder.
-static const size_t kLongestValue = 260 * 4 * 4 * 4;
+// The file stays what every copy of the program reads: in the ANSI code page, byte for byte as
+// before, as long as the code page holds every value. A folder it cannot hold makes it the
+// profile calls' Unicode file (UTF-16 with its byte-order mark), which they read and write whole
+// and older copies still read, that folder aside.
+
+// Far beyond the longest path the platform takes; a longer value names no folder anyway.
+static const size_t kLongestValue = 65536;
+
+// The path as the profile calls take it: they prefix nothing themselves.
+static std::wstring ProfilePath(const std::string& path) {
+  const std::wstring wide = WideText(path);
+  return wide.size() < MAX_PATH ? wide : LongPathWide(wide);
+}
 
 std::string ReadProfileValue(const std::string& path, const std::string& section,
                              const std::string& key) {
+  const std::wstring file = ProfilePath(path);
+  const std::wstring wideSection = WideText(section);
+  const std::wstring wideKey = WideText(key);
   // Read whole: a folder cut to the buffer would be another, shorter path. A value that filled
   // the buffer (the count is its size less one) may go on, so it is read again in a larger one.
-  std::vector<char> buffer(260);
+  std::vector<wchar_t> buffer(260);
   for (;;) {
-    const DWORD copied = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(),
-                                                  static_cast<DWORD>(buffer.size()), path.c_str());
+    const DWORD copied =
+        GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), L"", buffer.data(),
+                                 static_cast<DWORD>(buffer.size()), file.c_str());
     if (copied + 1 < buffer.size() || buffer.size() >= kLongestValue) {
-      return std::string(buffer.data(), copied);
+      return Utf8Text(buffer.data(), copied);
     }
     buffer.resize(buffer.size() * 4);
   }
 }
 
+// The text in the ANSI code page, when that holds every character of it.
+static int AnsiForm(const std::string& text, std::string& ansi) {
+  const std::wstring wide = WideText(text);
+  ansi.clear();
+  if (wide.empty()) return 1;
+  BOOL lost = FALSE;
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                       static_cast<int>(wide.size()), nullptr, 0, nullptr, &lost);
+  if (size <= 0 || lost) return 0;
+  ansi.resize(static_cast<size_t>(size));
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                      ansi.data(), size, nullptr, &lost);
+  return lost ? 0 : 1;
+}
+
+static std::string FileBytes(const std::wstring& file) {
+  std::ifstream in(file.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+static const char kUnicodeMark[] = "\xFF\xFE";
+
+static int IsUnicodeFile(const std::wstring& file) {
+  return FileBytes(file).rfind(kUnicodeMark, 0) == 0;
+}
+
+// Makes the file the profile calls' Unicode file, keeping what it holds. 1 on success.
+static int MakeUnicodeFile(const std::wstring& file) {
+  const std::string ansi = FileBytes(file);
+  std::wstring text;
+  if (!ansi.empty()) {
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    text.resize(static_cast<size_t>(length));
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), text.data(),
+                        length);
+  }
+  std::ofstream out(file.c_str(), std::ios::binary | std::ios::trunc);
+  out.write(kUnicodeMark, 2);
+  out.write(reinterpret_cast<const char*>(text.data()),
+            static_cast<std::streamsize>(text.size() * sizeof(wchar_t)));
+  return out.good() ? 1 : 0;
+}
+
 int WriteProfileValue(const std::string& path, const std::string& section, const std::string& key,
                       const std::string& value) {
-  return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str()) ? 1
-                                                                                               : 0;
+  const std::wstring file = ProfilePath(path);
+  std::string ansi;
+  // A value the code page holds is written by the wide call to an ANSI file as the narrow call
+  // wrote it: the same bytes.
+  if (!AnsiForm(value, ansi) && !IsUnicodeFile(file) && !MakeUnicodeFile(file)) return 0;
+  return WritePrivateProfileStringW(WideText(section).c_str(), WideText(key).c_str(),
+                                    WideText(value).c_str(), file.c_str())
+             ? 1
+             : 0;
 }
 
 int WriteProfileFile(const std::string& path, const std::string& section,
                      const ProfileEntries& entries) {
   // The delete drops every other section, key and comment the file held.
-  if (PathExists(path)) DeleteFileA(path.c_str());
+  const std::wstring file = ProfilePath(path);
+  DeleteFileW(file.c_str());
   int written = 1;
   for (const auto& [key, value] : entries) {
     if (!WriteProfileValue(path, section, key, value)) written = 0;

@@ -2,7 +2,10 @@
 
 #include <shlobj.h>
 
+#include <vector>
+
 #include "engine/paths.h"
+#include "engine/wide_path_win32.h"
 #include "job/app_state.h"
 #include "job/checks.h"
 #include "shell/exe_path.h"
@@ -13,28 +16,34 @@
 static const UINT kBrowseFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;  // 65
 
 int CALLBACK SelectInitialFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
-  if (message == BFFM_INITIALIZED &&
-      GetFileAttributesA(reinterpret_cast<const char*>(data)) != INVALID_FILE_ATTRIBUTES) {
-    SendMessageA(dialog, BFFM_SETSELECTIONA, 1, data);
+  const wchar_t* folder = reinterpret_cast<const wchar_t*>(data);
+  if (message == BFFM_INITIALIZED && GetFileAttributesW(LongPathWide(folder).c_str()) !=
+                                         INVALID_FILE_ATTRIBUTES) {
+    SendMessageW(dialog, BFFM_SETSELECTIONW, 1, data);
   }
   return 0;
 }
 
 std::string BrowseForFolder(const std::string& title, UINT flags,
                             const std::string& initialFolder) {
-  char result[2048] = "";
   EnsureOleInitialized();
-  BROWSEINFOA browse = {};
+  const std::wstring wideTitle = WideText(title);
+  const std::wstring initial = WideText(initialFolder);
+  BROWSEINFOW browse = {};
   browse.hwndOwner = win32Window.mainWindow;
-  browse.lpszTitle = title.c_str();
+  browse.lpszTitle = wideTitle.c_str();
   browse.ulFlags = flags;
   browse.lpfn = SelectInitialFolder;
-  browse.lParam = reinterpret_cast<LPARAM>(initialFolder.c_str());
-  const PIDLIST_ABSOLUTE items = SHBrowseForFolderA(&browse);
-  // SHGetPathFromIDListA writes at most MAX_PATH characters, well inside the buffer.
-  if (items && !SHGetPathFromIDListA(items, result)) result[0] = '\0';
+  browse.lParam = reinterpret_cast<LPARAM>(initial.c_str());
+  const PIDLIST_ABSOLUTE items = SHBrowseForFolderW(&browse);
+  // Room for the longest path the platform takes, not MAX_PATH.
+  std::vector<wchar_t> result(kLongestPath + 1, L'\0');
+  if (items && !SHGetPathFromIDListEx(items, result.data(), static_cast<DWORD>(result.size()),
+                                      GPFIDL_DEFAULT)) {
+    result[0] = L'\0';
+  }
   CoTaskMemFree(items);
-  return result;
+  return Utf8Text(result.data(), wcslen(result.data()));
 }
 
 void ChooseFolder(int panel) {
@@ -45,7 +54,8 @@ void ChooseFolder(int panel) {
   if (folder.empty()) return;
   EnsureTrailingSeparator(folder);
   if (panel == 1 && !CheckWritableMedia(folder)) return;
-  SetWindowTextA(panel == 0 ? win32Window.sourceLabel : win32Window.targetLabel, folder.c_str());
+  SetWindowTextW(panel == 0 ? win32Window.sourceLabel : win32Window.targetLabel,
+                 WideText(folder).c_str());
   InvalidateRect(win32Window.mainWindow, nullptr, TRUE);
   (panel == 0 ? appState.sourceFolder : appState.targetFolder) = folder;
 }

@@ -9,5 +9,5 @@ void ChooseFolder(int panel);
 // The chosen folder's path; empty when the user cancelled or the item has no file-system path.
 std::string BrowseForFolder(const std::string& title, UINT flags, const std::string& initialFolder);
 
-// The browser's event procedure: preselects the folder text passed as data once it is ready.
+// The browser's event procedure: preselects the folder passed as data (UTF-16) once it is ready.
 int CALLBACK SelectInitialFolder(HWND dialog, UINT message, LPARAM parameter, LPARAM data);

@@ -2,14 +2,13 @@
 
 #include <urlmon.h>
 
+#include "engine/wide_path_win32.h"
 #include "shell/win32/help_options.h"
 #include "shell/win32/help_page.h"
 #include "shell/win32/ole.h"
 #include "shell/win32/win32_window.h"
 
 using ShowHtmlDialogFunction = HRESULT(WINAPI*)(HWND, IMoniker*, VARIANT*, WCHAR*, VARIANT*);
-
-static const int kWideUnits = 512;
 
 HMODULE LoadSystemLibrary(const std::string& name) {
   char folder[MAX_PATH] = "";
@@ -23,11 +22,9 @@ HMODULE LoadSystemLibrary(const std::string& name) {
 
 void ShowHelpPage(const std::string& url, int width, int height) {
   const std::string options = HelpOptionsText(width, height);
-  WCHAR wideUrl[kWideUnits];
-  WCHAR wideOptions[kWideUnits];
-  // A text that does not fit would reach the dialog cut off: show nothing instead.
-  if (!MultiByteToWideChar(CP_ACP, 0, url.c_str(), -1, wideUrl, kWideUnits)) return;
-  if (!MultiByteToWideChar(CP_ACP, 0, options.c_str(), -1, wideOptions, kWideUnits)) return;
+  // The address holds the program's path, UTF-8 as every path here.
+  std::wstring wideUrl = WideText(url);
+  std::wstring wideOptions = WideText(options);
   EnsureOleInitialized();
   const HMODULE library = LoadSystemLibrary("MSHTML.DLL");
   if (!library) return;
@@ -36,8 +33,8 @@ void ShowHelpPage(const std::string& url, int width, int height) {
     const auto showDialog =
         reinterpret_cast<ShowHtmlDialogFunction>(reinterpret_cast<void*>(found));
     IMoniker* moniker = nullptr;
-    if (SUCCEEDED(CreateURLMoniker(nullptr, wideUrl, &moniker))) {
-      showDialog(win32Window.mainWindow, moniker, nullptr, wideOptions, nullptr);
+    if (SUCCEEDED(CreateURLMoniker(nullptr, wideUrl.c_str(), &moniker))) {
+      showDialog(win32Window.mainWindow, moniker, nullptr, wideOptions.data(), nullptr);
       moniker->Release();
     }
   }

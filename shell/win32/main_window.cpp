@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "engine/wide_path_win32.h"
 #include "job/app_state.h"
 #include "job/job_runner.h"
 #include "job/window_settings.h"
@@ -57,10 +58,11 @@ static void SizeToCaption(HWND box, const ControlRow& row) {
 
 static void CreateControls(HFONT font) {
   for (const ControlRow& row : kControls) {
-    const HWND control = CreateWindowExA(0, row.className, row.caption, row.style, row.x, row.y,
-                                         row.width, row.height, win32Window.mainWindow,
-                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
-                                         moduleInstance, nullptr);
+    // Unicode controls: a label shows a folder of any name as it is.
+    const HWND control = CreateWindowExW(
+        0, WideText(row.className).c_str(), WideText(row.caption).c_str(), row.style, row.x, row.y,
+        row.width, row.height, win32Window.mainWindow,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), moduleInstance, nullptr);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     if ((row.style & BS_TYPEMASK) == BS_AUTOCHECKBOX && row.width == 0) SizeToCaption(control, row);
     if (row.style == kLabelStyle) KeepLabelOutOfKeyboard(control);

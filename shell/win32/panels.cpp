@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/paths.h"
+#include "engine/wide_path_win32.h"
 #include "job/app_state.h"
 #include "job/messages.h"
 #include "shell/win32/panels.h"
@@ -56,12 +57,13 @@ static WNDPROC staticProcedure = nullptr;
 static LRESULT CALLBACK FolderLabelProcedure(HWND label, UINT message, WPARAM wParam,
                                              LPARAM lParam) {
   if (message == WM_GETDLGCODE) return 0;
-  return CallWindowProcA(staticProcedure, label, message, wParam, lParam);
+  return CallWindowProcW(staticProcedure, label, message, wParam, lParam);
 }
 
 void KeepLabelOutOfKeyboard(HWND label) {
+  // The wide call keeps the label a Unicode window, so its text is never narrowed.
   const LONG_PTR previous =
-      SetWindowLongPtrA(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FolderLabelProcedure));
+      SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FolderLabelProcedure));
   staticProcedure = reinterpret_cast<WNDPROC>(previous);
 }
 
@@ -111,26 +113,27 @@ void OpenFolderInExplorer(int panel) {
 }
 
 std::string WindowsFolderFile(const std::string& name) {
-  char folder[MAX_PATH] = "";
-  const UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
+  wchar_t folder[MAX_PATH] = L"";
+  const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return std::string();
-  return std::string(folder) + "\\" + name;
+  return Utf8Text(folder, length) + "\\" + name;
 }
 
 void RunCommand(const std::string& program, const std::string& commandLine, int showMode) {
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(showMode);
   PROCESS_INFORMATION process = {};
-  // CreateProcessA may write into the command line, so it gets a copy of its own.
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
+  // CreateProcessW may write into the command line, so it gets a copy of its own.
+  const std::wstring wideLine = WideText(commandLine);
+  std::vector<wchar_t> line(wideLine.begin(), wideLine.end());
+  line.push_back(L'\0');
   // No program path means nothing is started: a search would try the program's own folder and
   // the current folder first.
   if (!program.empty() &&
-      CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                     nullptr, nullptr, &startup, &process)) {
+      CreateProcessW(WideText(program).c_str(), line.data(), nullptr, nullptr, FALSE,
+                     NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
     WaitForInputIdle(process.hProcess, 1500);
   }
   if (process.hThread) CloseHandle(process.hThread);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/wide_path_win32.h"
 #include "job/app_state.h"
 #include "job/failure_text.h"
 #include "shell/win32/win32_view.h"
@@ -54,15 +55,15 @@ class WindowView : public View {
     std::string text;
     OnMainThread([&] {
       const HWND window = Handle(label);
-      text.resize(static_cast<size_t>(GetWindowTextLengthA(window)) + 1);
-      const int copied = GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-      text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+      std::wstring wide(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+      const int copied = GetWindowTextW(window, wide.data(), static_cast<int>(wide.size()));
+      text = Utf8Text(wide.data(), static_cast<size_t>(copied > 0 ? copied : 0));
     });
     return text;
   }
 
   void SetText(Control label, const std::string& text) override {
-    OnMainThread([&] { SetWindowTextA(Handle(label), text.c_str()); });
+    OnMainThread([&] { SetWindowTextW(Handle(label), WideText(text).c_str()); });
   }
 
   void Enable(Control control, int enabled) override {
@@ -91,8 +92,9 @@ class WindowView : public View {
   uint32_t GrayTextColor() override { return GetSysColor(COLOR_GRAYTEXT); }
 
   void ShowMessage(const std::string& text) override {
-    OnMainThread(
-        [&] { MessageBoxA(win32Window.mainWindow, text.c_str(), "Plivex", MB_ICONINFORMATION); });
+    OnMainThread([&] {
+      MessageBoxW(win32Window.mainWindow, WideText(text).c_str(), L"Plivex", MB_ICONINFORMATION);
+    });
   }
 
   void ShowFailures(const FailureReport& report) override {
@@ -102,7 +104,7 @@ class WindowView : public View {
   int AskYesNo(const std::string& text) override {
     int yes = 0;
     OnMainThread([&] {
-      yes = MessageBoxA(win32Window.mainWindow, text.c_str(), "Plivex",
+      yes = MessageBoxW(win32Window.mainWindow, WideText(text).c_str(), L"Plivex",
                         MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) == IDYES;
     });
     return yes;

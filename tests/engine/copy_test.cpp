@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/walk_fixture.h"
 
 namespace {
@@ -153,6 +155,61 @@ TEST(TreeCopy, MissingSourceOrTargetDoesNothing) {
   CopyTree(f.source, missing);
   EXPECT_EQ(Snapshot(f.target), Tree{});
   EXPECT_EQ(PathExists(missing), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Names from many scripts, one outside the Basic Multilingual Plane, an accent combined rather
+// than composed, and names that Windows trims unless reached whole: each is a file and a folder
+// holding a file, copied under its own name, left alone by the next run, and pruned once the
+// source lacks it.
+TEST(TreeCopy, NamesOfEveryScriptAreCopiedKeptAndPruned) {
+  const std::string names[] = {
+      "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",  // CJK
+      "\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4",  // Hangul
+      "\xd0\x9e\xd1\x80\xd0\xb4\xd0\xb5\xd1\x80",  // Cyrillic
+      "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1",  // Greek
+      "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a",  // Arabic
+      "emoji-\xf0\x9f\x98\x80",  // outside the BMP
+      "cafe\xcc\x81",  // combining acute accent
+      "caf\xc3\xa9",  // the same word composed: another name
+      "trailing-dot.",
+      "trailing-blank ",
+  };
+  WalkFixture f;
+  Tree expected;
+  for (const std::string& name : names) {
+    WriteFile(f.S(name + ".txt"), name);
+    MakeFolder(f.S(name));
+    WriteFile(f.S(name + "/" + name), name);
+    expected.push_back(name + ".txt=" + name);
+    expected.push_back(name + "/");
+    expected.push_back(name + "/" + name + "=" + name);
+  }
+  std::sort(expected.begin(), expected.end());
+  ClearFailures();
+  f.Run(1);
+  EXPECT_EQ(Snapshot(f.target), expected);
+  EXPECT_EQ(FailureCount(), 0u) << FailureList();
+
+  // Nothing is rewritten: a copy changed in place, its time kept, stays as it is.
+  for (const std::string& name : names) {
+    WriteFile(f.T(name + "/" + name), "kept", kBaseTime);
+  }
+  f.Run(1);
+  for (const std::string& name : names) {
+    EXPECT_EQ(ReadFile(f.T(name + "/" + name)), "kept") << " in [" << name << ']';
+    EXPECT_EQ(ReadFile(f.T(name + ".txt")), name) << " in [" << name << ']';
+  }
+
+  RemoveTree(f.source);
+  MakeFolder(f.source);
+  WriteFile(f.S("left.txt"), "left");
+  f.Run(1);
+  EXPECT_EQ(Snapshot(f.target), (Tree{"left.txt=left"}));
+  EXPECT_EQ(FailureCount(), 0u) << FailureList();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/paths.h"
-#include "engine/paths_win32.h"
 #include "engine/sandbox.h"
 
 namespace {
@@ -30,13 +29,12 @@ TEST(PathsWin32, NamesMatchWhateverTheirCase) {
   EXPECT_EQ(PathExists(box.Path("report.txt")), 1);
 }
 
-TEST(PathsWin32, ShellDeleteOfALongPathUsesThePathAsGiven) {
+TEST(PathsWin32, ShellDeleteRemovesATreeBeyondMaxPath) {
   Sandbox box;
-  // A full form beyond 254 characters is handed to the shell unchanged; given in full it still
-  // names the folder, so the folder goes.
+  // Deeper than MAX_PATH and than the shell's own delete reaches: the whole tree goes.
   std::string relative = "long";
   MakeFolder(box.Path(relative));
-  while (box.Path(relative).size() < 300) {
+  while (box.Path(relative).size() < 600) {
     relative += "\\" + std::string(40, 'n');
     MakeFolder(box.Path(relative));
   }
@@ -44,31 +42,6 @@ TEST(PathsWin32, ShellDeleteOfALongPathUsesThePathAsGiven) {
   ShellDelete(box.Path(relative));
   EXPECT_EQ(PathExists(box.Path(relative)), 0);
   EXPECT_EQ(PathExists(box.Path("long")), 1);
-}
-
-// The shell is handed the full form when it fits in 254 characters, else the path whole: never a
-// path cut to the room its full form would need, which names another, shorter entry.
-TEST(PathsWin32, ShellDeleteNeverCutsAPath) {
-  const std::string folder = "C:\\" + std::string(240, 'f');
-  struct Case {
-    std::string given;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"C:\\data\\a.txt", "C:\\data\\a.txt"},
-      {"C:\\data\\.\\a.txt", "C:\\data\\a.txt"},
-      {"C:\\data\\sub\\..\\a.txt", "C:\\data\\a.txt"},
-      // Full forms of 254 and 255 characters: the first fits, the second is handed as given.
-      {folder + "\\" + std::string(10, 'n'), folder + "\\" + std::string(10, 'n')},
-      {folder + "\\.\\" + std::string(11, 'n'), folder + "\\.\\" + std::string(11, 'n')},
-      // Two characters longer than its full form of 257: once cut to a name one "n" shorter.
-      {folder + "\\.\\" + std::string(13, 'n'), folder + "\\.\\" + std::string(13, 'n')},
-      // Beyond what the platform takes as a given path: no full form, nothing handed over.
-      {folder + "\\.\\" + std::string(20, 'n'), ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ShellDeleteName(c.given), c.expected) << " in [" << c.given << ']';
-  }
 }
 
 }  // namespace

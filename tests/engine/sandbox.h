@@ -2,6 +2,7 @@
 // A private temporary folder per test, removed with everything inside by the destructor, and the
 // few file helpers the engine tests build their trees with. Paths are the engine's path texts.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ class Sandbox {
  private:
   std::string root_;
 };
+
+// The engine's path text (UTF-8) as the standard library's path: on Windows the long wide
+// form, so every name and depth is reachable.
+std::filesystem::path HostPath(const std::string& path);
 
 void MakeFolder(const std::string& path);
 // Writes the file and gives it the last-write time.

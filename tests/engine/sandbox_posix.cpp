@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/fs.h"
@@ -86,4 +88,28 @@ void MakeLargeFile(const std::string& path, int64_t size, int64_t time) {
   if (ftruncate(fd, size) != 0) std::perror("ftruncate");
   close(fd);
   SetWriteTime(path, time);
+}
+
+std::filesystem::path HostPath(const std::string& path) {
+  return std::filesystem::path(path);
+}
+
+std::vector<std::string> Snapshot(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> entries;
+  std::error_code error;
+  const fs::path base(folder);
+  for (auto it = fs::recursive_directory_iterator(base, error);
+       it != fs::recursive_directory_iterator(); it.increment(error)) {
+    std::string relative = it->path().lexically_relative(base).generic_string();
+    if (it->is_symlink()) {
+      entries.push_back(relative + "->" + fs::read_symlink(it->path()).string());
+    } else if (it->is_directory()) {
+      entries.push_back(relative + "/");
+    } else {
+      entries.push_back(relative + "=" + ReadFile(it->path().string()));
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }

@@ -1,24 +1,65 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/fs.h"
 #include "engine/sandbox.h"
+#include "engine/wide_path_win32.h"
 
 const int64_t kTick = 1;
 const int64_t kBaseTime = (1600000000ll + 11644473600ll) * 10000000ll;
 
+std::filesystem::path HostPath(const std::string& path) {
+  return std::filesystem::path(LongPath(path));
+}
+
+// Every entry below the folder, by the platform's own listing: names that other listings trim or
+// cannot show (a trailing dot, a trailing blank) are reached whole.
+static void SnapshotInto(const std::wstring& folder, const std::string& prefix,
+                         std::vector<std::string>& entries) {
+  WIN32_FIND_DATAW data;
+  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::string relative = prefix + Utf8Text(name);
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      entries.push_back(relative + "->");
+    } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      entries.push_back(relative + "/");
+      SnapshotInto(folder + L"\\" + name, relative + "/", entries);
+    } else {
+      std::ifstream in(std::filesystem::path(folder + L"\\" + name), std::ios::binary);
+      entries.push_back(relative + "=" + std::string(std::istreambuf_iterator<char>(in),
+                                                     std::istreambuf_iterator<char>()));
+    }
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+}
+
+std::vector<std::string> Snapshot(const std::string& folder) {
+  std::vector<std::string> entries;
+  SnapshotInto(LongPath(folder), "", entries);
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
 Sandbox::Sandbox() {
-  char temp[MAX_PATH];
-  const DWORD length = GetTempPathA(MAX_PATH, temp);
-  std::string base(temp, length);
+  wchar_t temp[MAX_PATH];
+  const DWORD length = GetTempPathW(MAX_PATH, temp);
+  std::string base = Utf8Text(temp, length);
   if (!base.empty() && base.back() == '\\') base.pop_back();
   for (unsigned attempt = 0; attempt < 1000; ++attempt) {
     const std::string candidate = base + "\\plivex-engine-" +
                                   std::to_string(GetCurrentProcessId()) + "-" +
                                   std::to_string(GetTickCount() + attempt);
-    if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+    if (CreateDirectoryW(LongPath(candidate).c_str(), nullptr)) {
       root_ = candidate;
       return;
     }
@@ -27,7 +68,7 @@ Sandbox::Sandbox() {
 
 int64_t WriteTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  if (!GetFileAttributesExW(LongPath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
   ULARGE_INTEGER value;
   value.LowPart = data.ftLastWriteTime.dwLowDateTime;
   value.HighPart = data.ftLastWriteTime.dwHighDateTime;
@@ -35,8 +76,8 @@ int64_t WriteTime(const std::string& path) {
 }
 
 void SetWriteTime(const std::string& path, int64_t time) {
-  const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = CreateFileW(LongPath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   FILETIME when;
   when.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(time) & 0xFFFFFFFFu);
@@ -52,42 +93,47 @@ void SetWriteTimeSeconds(const std::string& path, int64_t seconds) {
 const int64_t kLargeCopySize = 256ll << 20;
 
 void MakeHidden(const std::string& path) {
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW(LongPath(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
 }
 
 void MakeHiddenReadOnly(const std::string& path) {
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(LongPath(path).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
 }
 
-static void ClearAttributes(const std::filesystem::path& path) {
-  SetFileAttributesA(path.string().c_str(), FILE_ATTRIBUTE_NORMAL);
+static void RemoveTreeAt(const std::wstring& path) {
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (DeleteFileW(path.c_str())) return;
+  WIN32_FIND_DATAW data;
+  const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &data);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name != L"." && name != L"..") RemoveTreeAt(path + L"\\" + name);
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+  }
+  RemoveDirectoryW(path.c_str());
 }
 
 void RemoveTree(const std::string& path) {
-  if (path.empty()) return;
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(path, error);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    ClearAttributes(it->path());
-  }
-  std::filesystem::remove_all(path, error);
+  if (!path.empty()) RemoveTreeAt(LongPath(path));
 }
 
 int CopyTempVisible(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
+  WIN32_FIND_DATAW data;
+  const HANDLE search = FindFirstFileW((LongPath(folder) + L"\\*").c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return 0;
   int seen = 0;
   do {
-    seen |= IsTempName(data.cFileName);
-  } while (FindNextFileA(search, &data));
+    seen |= IsTempName(Utf8Text(data.cFileName, wcslen(data.cFileName)));
+  } while (FindNextFileW(search, &data));
   FindClose(search);
   return seen;
 }
 
 void MakeLargeFile(const std::string& path, int64_t size, int64_t time) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   LARGE_INTEGER end;
   end.QuadPart = size;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/failures.h"
 #include "engine/paths.h"
 #include "engine/prune.h"
 #include "engine/sandbox.h"
@@ -31,3 +32,10 @@ struct WalkFixture {
     if (synchronize) PruneTarget(targetText, sourceText);
   }
 };
+
+// Every failure noted, with its reason, for the message of a check that expects none.
+inline std::string FailureList() {
+  std::string text;
+  for (const Failure& item : Failures().items) text += item.path + ": " + item.reason + "\n";
+  return text;
+}

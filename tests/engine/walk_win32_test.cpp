@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "engine/failures.h"
 #include "engine/fs.h"
 #include "engine/fs_win32.h"
 #include "engine/walk_fixture.h"
@@ -21,30 +22,46 @@ TEST(WalkWin32, NamesDifferingOnlyInCaseAreCounterparts) {
   EXPECT_EQ(Snapshot(f.target), (Tree{"FOLDER/", "FOLDER/kept.txt=k", "REPORT.TXT=target"}));
 }
 
-TEST(WalkWin32, AProtectedTargetFileKeepsItsContent) {
+// A backup copy made of a read-only, hidden or system source takes those attributes; once the
+// source is writable and edited, the copy is still replaced, and with Synchronize Target a stale
+// one is still deleted. The attributes are cleared on that copy alone.
+TEST(WalkWin32, ProtectedBackupCopiesAreReplacedAndDeleted) {
   struct Case {
     const char* name;
     DWORD targetAttributes;
     DWORD sourceAttributes;
-    const char* expected;
   };
   const Case cases[] = {
-      {"read-only", FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_NORMAL, "old"},
-      {"hidden", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_NORMAL, "old"},
-      {"hidden-both", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN, "new"},
-      {"plain", FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_NORMAL, "new"},
+      {"read-only", FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_NORMAL},
+      {"hidden", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_NORMAL},
+      {"system", FILE_ATTRIBUTE_SYSTEM, FILE_ATTRIBUTE_NORMAL},
+      {"all-three", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+       FILE_ATTRIBUTE_NORMAL},
+      {"hidden-both", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN},
+      {"read-only-both", FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY},
+      {"plain", FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_NORMAL},
   };
   WalkFixture f;
+  MakeFolder(f.T("stale"));
   for (const Case& c : cases) {
     WriteFile(f.S(c.name), "new", kBaseTime + 1);
     WriteFile(f.T(c.name), "old", kBaseTime);
+    WriteFile(f.T("stale\\" + std::string(c.name)), "old", kBaseTime);
     SetFileAttributesA(f.S(c.name).c_str(), c.sourceAttributes);
     SetFileAttributesA(f.T(c.name).c_str(), c.targetAttributes);
+    SetFileAttributesA(f.T("stale\\" + std::string(c.name)).c_str(), c.targetAttributes);
   }
-  f.Run(0);
-  for (const Case& c : cases)
-    EXPECT_EQ(ReadFile(f.T(c.name)), c.expected) << " in [" << c.name << ']';
+  ClearFailures();
+  f.Run(1);
+  const DWORD guarded = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadFile(f.T(c.name)), "new") << " in [" << c.name << ']';
+    EXPECT_EQ(GetFileAttributesA(f.T(c.name).c_str()) & guarded, c.sourceAttributes & guarded)
+        << " in [" << c.name << ']';
+  }
+  EXPECT_EQ(GetFileAttributesA(f.T("stale").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(CopyTempVisible(f.target), 0);
+  EXPECT_EQ(FailureCount(), 0u) << FailureList();
 }
 
 // Junctions and symbolic links carry the reparse-point bit beside the folder bit: they are links,
@@ -66,6 +83,38 @@ TEST(WalkWin32, ReparsePointsAreLinks) {
     EXPECT_EQ(KindOfAttributes(c.attributes), c.kind)
         << " attributes 0x" << std::hex << c.attributes;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A tree whose paths run past 600 characters, far beyond MAX_PATH: every level is copied, a
+// second run rewrites nothing, and once the source lacks it the whole tree is pruned.
+TEST(WalkWin32, ATreeBeyondMaxPathIsCopiedAndPruned) {
+  WalkFixture f;
+  std::string relative = "deep";
+  MakeFolder(f.S(relative));
+  while (f.T(relative).size() < 600) {
+    relative += "\\" + std::string(40, 'd');
+    MakeFolder(f.S(relative));
+  }
+  WriteFile(f.S(relative + "\\bottom.txt"), "bottom");
+  WriteFile(f.S("top.txt"), "top");
+  ClearFailures();
+  f.Run(1);
+  EXPECT_EQ(ReadFile(f.T(relative + "\\bottom.txt")), "bottom");
+  EXPECT_EQ(WriteTime(f.T(relative + "\\bottom.txt")), kBaseTime);
+  EXPECT_EQ(FailureCount(), 0u) << FailureList();
+
+  WriteFile(f.T(relative + "\\bottom.txt"), "kept", kBaseTime);
+  f.Run(1);
+  EXPECT_EQ(ReadFile(f.T(relative + "\\bottom.txt")), "kept");
+
+  RemoveTree(f.S("deep"));
+  f.Run(1);
+  EXPECT_EQ(Snapshot(f.target), (std::vector<std::string>{"top.txt=top"}));
+  EXPECT_EQ(FailureCount(), 0u) << FailureList();
 }
 
 }  // namespace

@@ -20,4 +20,14 @@ TEST(SettingsPosixTest, SavingKeepsThePermissionsOfTheFileItReplaces) {
   EXPECT_EQ(ReadSetting(path, "Profile", "Source Folder"), "/private/");
 }
 
+// A Linux name is bytes, UTF-8 or not: a folder whose name is no UTF-8 reads back as saved.
+TEST(SettingsPosixTest, AFolderOfBytesThatAreNoUtf8ReadsBackAsSaved) {
+  TempFolder temp;
+  const std::string path = temp.Join("Plivex.ini");
+  SettingsValues values;
+  values.sourceFolder = "/caf\xc3\xa9 \xff\x80/";
+  WriteSettingsFile(path, values);
+  EXPECT_EQ(ReadSettingsFile(path).sourceFolder, values.sourceFolder);
+}
+
 }  // namespace

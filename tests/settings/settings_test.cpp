@@ -162,7 +162,7 @@ TEST_F(SettingsTest, OddFolderTextsReadBackAsSaved) {
   const std::string sep(1, kSeparator);
   const std::string folders[] = {
       sep + "Program Files (x86)" + sep + "a=b;c[d]" + sep,
-      sep + "caf\xc3\xa9 \xff\x80" + sep,
+      sep + "caf\xc3\xa9 \xe6\x97\xa5\xd0\x9e \xf0\x9f\x98\x80" + sep,
       sep + "#hash" + sep + ";semi" + sep,
       "[section]" + sep,
       sep + "quote\"inside" + sep,

@@ -9,8 +9,10 @@
 
 namespace {
 
-// Source files whose target counterpart is older and read-only: each copy is tried and refused.
-void MakeBlockedFiles(const std::string& source, const std::string& target, int count) {
+// Source files whose target counterpart is older and held open by the test, sharing nothing:
+// each copy is tried and cannot replace it. The handles are added to `held`.
+void MakeBlockedFiles(const std::string& source, const std::string& target, int count,
+                      std::vector<HANDLE>& held) {
   MakeFolders(source);
   MakeFolders(target);
   FILETIME old;
@@ -20,12 +22,11 @@ void MakeBlockedFiles(const std::string& source, const std::string& target, int 
     const std::string name = std::string("f").append(std::to_string(10 + i)).append(".txt");
     WriteTextFile(source + name, "new");
     WriteTextFile(target + name, "old");
-    const HANDLE file = CreateFileA((target + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+    const HANDLE file = CreateFileA((target + name).c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES,
+                                    0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     SetFileTime(file, nullptr, nullptr, &old);
-    CloseHandle(file);
-    SetFileAttributesA((target + name).c_str(), FILE_ATTRIBUTE_READONLY);
+    held.push_back(file);
   }
   WriteTextFile(source + "ok.txt", "ok");
 }
@@ -43,20 +44,17 @@ std::vector<std::string> Lines(const std::string& text) {
 class FailureReport : public testing::Test {
  protected:
   void TearDown() override {
-    // Read-only files would outlive the sandbox.
-    for (int i = 0; i < 12; ++i) {
-      const std::string name = std::string("f").append(std::to_string(10 + i)).append(".txt");
-      SetFileAttributesA(box_.Path("target\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
+    for (HANDLE file : held_) CloseHandle(file);
   }
   Sandbox box_;
+  std::vector<HANDLE> held_;
   PlivexProcess plivex_;
 };
 
 TEST_F(FailureReport, AnInteractiveJobEndsWithAMessageListingTenItemsAndCountingTheRest) {
   const std::string source = box_.Path("source\\");
   const std::string target = box_.Path("target\\");
-  MakeBlockedFiles(source, target, 12);
+  MakeBlockedFiles(source, target, 12, held_);
   WriteTextFile(box_.Path("Plivex.ini"), SettingsText(0, 0, 0, source, target));
   ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
   const HWND window = plivex_.WaitForVisibleWindow();
@@ -79,6 +77,8 @@ TEST_F(FailureReport, AnInteractiveJobEndsWithAMessageListingTenItemsAndCounting
   EXPECT_EQ(lines[14], "and 2 more");
   EXPECT_TRUE(AnswerMessageBox(box, IDOK));
   EXPECT_EQ(ReadTextFile(target + "ok.txt"), "ok");
+  CloseHandle(held_[0]);
+  held_.erase(held_.begin());
   EXPECT_EQ(ReadTextFile(target + "f10.txt"), "old");
 
   PostMessageA(window, WM_CLOSE, 0, 0);
@@ -90,7 +90,7 @@ TEST_F(FailureReport, AnInteractiveJobEndsWithAMessageListingTenItemsAndCounting
 TEST_F(FailureReport, AnAutomaticRunWithAutoExitShowsNothingAndExitsWithOne) {
   const std::string source = box_.Path("source\\");
   const std::string target = box_.Path("target\\");
-  MakeBlockedFiles(source, target, 1);
+  MakeBlockedFiles(source, target, 1, held_);
   WriteTextFile(box_.Path("Plivex.ini"), SettingsText(0, 0, 1, source, target));
   ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder()), "x"));
   DWORD code = 0;
