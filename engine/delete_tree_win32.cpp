@@ -37,12 +37,11 @@ static void KeepFirst(DWORD& first, DWORD error) {
 }
 
 int DeleteTree(const std::wstring& path, const std::wstring& expected, DWORD& error) {
-  const HANDLE entry =
-      CreateFileW(path.c_str(),
-                  DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES |
-                      SYNCHRONIZE,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE entry = CreateFileW(
+      path.c_str(),
+      DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (entry == INVALID_HANDLE_VALUE) {
     const DWORD failure = GetLastError();
     if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND) return 0;
@@ -68,7 +67,8 @@ int DeleteTree(const std::wstring& path, const std::wstring& expected, DWORD& er
     }
     for (const ListedEntry& child : entries) {
       if (child.name == L"." || child.name == L"..") continue;
-      const std::wstring childExpected = expected.empty() ? expected : expected + L"\\" + child.name;
+      const std::wstring childExpected =
+          expected.empty() ? expected : expected + L"\\" + child.name;
       if (DeleteTree(path + L"\\" + child.name, childExpected, error) != 0) result = -1;
     }
   }

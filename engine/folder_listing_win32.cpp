@@ -40,15 +40,22 @@ extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE, HANDLE, PVOID, PVOID, PIO
 static const int kFileIdBothDirectoryInformation = 37;
 
 int ListedFileId(HANDLE folder, const std::wstring& name, ULONGLONG& id) {
+  // A search keeps the name pattern of its first query, so the lookup goes through a handle of
+  // its own, opened on the same folder without its path.
+  const HANDLE search = ReOpenFile(folder, FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   FILE_FLAG_BACKUP_SEMANTICS);
+  if (search == INVALID_HANDLE_VALUE) return 0;
   std::vector<LONGLONG> buffer(1024);
   UNICODE_STRING mask;
   mask.Buffer = const_cast<wchar_t*>(name.c_str());
   mask.Length = mask.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
   IO_STATUS_BLOCK status = {};
   const NTSTATUS result = NtQueryDirectoryFile(
-      folder, nullptr, nullptr, nullptr, &status, buffer.data(),
+      search, nullptr, nullptr, nullptr, &status, buffer.data(),
       static_cast<ULONG>(buffer.size() * sizeof(LONGLONG)),
       static_cast<FILE_INFORMATION_CLASS>(kFileIdBothDirectoryInformation), TRUE, &mask, TRUE);
+  CloseHandle(search);
   if (result != 0) return 0;
   const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data());
   id = static_cast<ULONGLONG>(info->FileId.QuadPart);

@@ -122,9 +122,9 @@ FsFolder* FsOpenRoot(const std::string& path) {
     return nullptr;
   }
   // The root itself may be reached through links; below it, nothing is.
-  folder->handle = CreateFileW(folder->wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                               kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                               nullptr);
+  folder->handle =
+      CreateFileW(folder->wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kShareAll,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder->handle == INVALID_HANDLE_VALUE) {
     FsFail(GetLastError());
     delete folder;
@@ -240,8 +240,8 @@ static int ListTrimmed(FsFolder* folder, std::vector<FsEntry>& entries) {
   const HANDLE search = FindFirstFileW(pattern.c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return FsFail(GetLastError());
   do {
-    entries.push_back(
-        EntryOf(data.cFileName, wcslen(data.cFileName), data.dwFileAttributes, data.ftLastWriteTime));
+    entries.push_back(EntryOf(data.cFileName, wcslen(data.cFileName), data.dwFileAttributes,
+                              data.ftLastWriteTime));
   } while (FindNextFileW(search, &data));
   const DWORD error = GetLastError();
   FindClose(search);
@@ -276,8 +276,8 @@ int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
     return kFsFailed;
   }
   FindClose(search);
-  entry = EntryOf(data.cFileName, wcslen(data.cFileName), data.dwFileAttributes,
-                  data.ftLastWriteTime);
+  entry =
+      EntryOf(data.cFileName, wcslen(data.cFileName), data.dwFileAttributes, data.ftLastWriteTime);
   return kFsFound;
 }
 
@@ -325,9 +325,8 @@ static HANDLE CreateTemp(FsFolder* target, std::wstring& temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::wstring name = WideText(MakeTempName());
     temp = target->wide + name;
-    const HANDLE file =
-        CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES, 0,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       FsFail(GetLastError());
@@ -419,17 +418,18 @@ static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* 
 // be replaced; they are put back if the replacing fails. 0, or the error.
 static DWORD LandCopy(const std::wstring& temp, FsFolder* target, const std::wstring& name) {
   const std::wstring to = target->wide + name;
-  const HANDLE old =
-      CreateFileW(to.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE old = CreateFileW(
+      to.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   BY_HANDLE_FILE_INFORMATION info = {};
   int cleared = 0;
   if (old != INVALID_HANDLE_VALUE) {
     DWORD error = GetFileInformationByHandle(old, &info) ? 0 : GetLastError();
     const DWORD guarded = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     if (error == 0 && (info.dwFileAttributes & guarded)) {
-      error = IsWhereListed(old, info, target, name) ? ClearGuardAttributes(old, info.dwFileAttributes)
-                                                     : kErrorLeadsElsewhere;
+      error = IsWhereListed(old, info, target, name)
+                  ? ClearGuardAttributes(old, info.dwFileAttributes)
+                  : kErrorLeadsElsewhere;
       cleared = error == 0;
     }
     CloseHandle(old);
@@ -455,9 +455,10 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
                                            : CopyFileToTemp(source, name, target, temp);
   if (copied != 0) return copied;
   // The copy lands only while both roots are still the folders the job started with.
-  const DWORD error = StopRequested()                                    ? ERROR_CANCELLED
-                      : !FsRootInPlace(target) || !FsRootInPlace(source) ? ERROR_PATH_NOT_FOUND
-                                                                         : LandCopy(temp, target, name);
+  const DWORD error = StopRequested() ? ERROR_CANCELLED
+                      : !FsRootInPlace(target) || !FsRootInPlace(source)
+                          ? ERROR_PATH_NOT_FOUND
+                          : LandCopy(temp, target, name);
   if (error != 0) {
     RemoveTemp(temp);
     return FsFail(error);

@@ -75,8 +75,7 @@ static int MakeUnicodeFile(const std::wstring& file) {
     const int length =
         MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
     text.resize(static_cast<size_t>(length));
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), text.data(),
-                        length);
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), text.data(), length);
   }
   std::ofstream out(file.c_str(), std::ios::binary | std::ios::trunc);
   out.write(kUnicodeMark, 2);

@@ -17,8 +17,8 @@ static const UINT kBrowseFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;  // 
 
 int CALLBACK SelectInitialFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
   const wchar_t* folder = reinterpret_cast<const wchar_t*>(data);
-  if (message == BFFM_INITIALIZED && GetFileAttributesW(LongPathWide(folder).c_str()) !=
-                                         INVALID_FILE_ATTRIBUTES) {
+  if (message == BFFM_INITIALIZED &&
+      GetFileAttributesW(LongPathWide(folder).c_str()) != INVALID_FILE_ATTRIBUTES) {
     SendMessageW(dialog, BFFM_SETSELECTIONW, 1, data);
   }
   return 0;

@@ -167,14 +167,14 @@ namespace {
 // source lacks it.
 TEST(TreeCopy, NamesOfEveryScriptAreCopiedKeptAndPruned) {
   const std::string names[] = {
-      "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",  // CJK
-      "\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4",  // Hangul
-      "\xd0\x9e\xd1\x80\xd0\xb4\xd0\xb5\xd1\x80",  // Cyrillic
+      "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",              // CJK
+      "\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4",              // Hangul
+      "\xd0\x9e\xd1\x80\xd0\xb4\xd0\xb5\xd1\x80",          // Cyrillic
       "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1",  // Greek
-      "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a",  // Arabic
-      "emoji-\xf0\x9f\x98\x80",  // outside the BMP
-      "cafe\xcc\x81",  // combining acute accent
-      "caf\xc3\xa9",  // the same word composed: another name
+      "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a",                  // Arabic
+      "emoji-\xf0\x9f\x98\x80",                            // outside the BMP
+      "cafe\xcc\x81",                                      // combining acute accent
+      "caf\xc3\xa9",                                       // the same word composed: another name
       "trailing-dot.",
       "trailing-blank ",
   };

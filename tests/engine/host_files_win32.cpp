@@ -19,10 +19,7 @@ std::string HostPathOf(const std::string& windowsPath) {
 // A 32-bit wine process is a 32-bit Linux process: its system calls go through int 0x80.
 static int HostCall(int number, const char* first, const char* second) {
   int result = 0;
-  asm volatile("int $0x80"
-               : "=a"(result)
-               : "a"(number), "b"(first), "c"(second)
-               : "memory");
+  asm volatile("int $0x80" : "=a"(result) : "a"(number), "b"(first), "c"(second) : "memory");
   return result;
 }
 

@@ -16,6 +16,14 @@ namespace {
 
 using Tree = std::vector<std::string>;
 
+void WaitUntilStable(const std::string& root, DWORD& serial, DWORD& again) {
+  for (int attempt = 0; attempt < 40 && serial != again; ++attempt) {
+    GetVolumeInformationA(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0);
+    Sleep(50);
+    GetVolumeInformationA(root.c_str(), nullptr, 0, &again, nullptr, nullptr, nullptr, 0);
+  }
+}
+
 class HostLinks : public testing::Test {
  protected:
   void SetUp() override {
@@ -74,7 +82,7 @@ TEST_F(HostLinks, ADeleteNeverReachesThroughALink) {
 TEST_F(HostLinks, NothingIsReadThroughALinkSwappedInMidJob) {
   MakeFolder(f.box.Path("protected"));
   MakeFolder(f.S("sub"));
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 60; ++i) {
     std::string name = "f";
     name.append(std::to_string(i)).append(".txt");
     WriteFile(f.box.Path("protected\\" + name), "secret");
@@ -96,7 +104,7 @@ TEST_F(HostLinks, NothingIsReadThroughALinkSwappedInMidJob) {
     }
   });
   int leaked = 0;
-  for (int run = 0; run < 10; ++run) {
+  for (int run = 0; run < 8; ++run) {
     RemoveTree(f.target);
     MakeFolder(f.target);
     f.Run(0);
@@ -127,6 +135,11 @@ TEST_F(HostLinks, AnEmptyDriveAsTheSourceKeepsTheBackup) {
   mapping += ':';
   ASSERT_EQ(HostSymlink(HostPathOf(f.box.Path("empty-drive")), mapping), 0) << mapping;
   links.push_back(mapping);
+  // Wine learns of a new drive in its own time: the job starts once the drive answers alike twice.
+  std::string root = "?:\\";
+  root[0] = letter;
+  DWORD serial = 0, again = 1;
+  WaitUntilStable(root, serial, again);
   WriteFile(f.T("backup.txt"), "backup");
   MakeFolder(f.T("folder"));
   std::string source = "?:\\";

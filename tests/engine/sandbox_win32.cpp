@@ -36,8 +36,9 @@ static void SnapshotInto(const std::wstring& folder, const std::string& prefix,
       SnapshotInto(folder + L"\\" + name, relative + "/", entries);
     } else {
       std::ifstream in(std::filesystem::path(folder + L"\\" + name), std::ios::binary);
-      entries.push_back(relative + "=" + std::string(std::istreambuf_iterator<char>(in),
-                                                     std::istreambuf_iterator<char>()));
+      entries.push_back(
+          relative + "=" +
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
   } while (FindNextFileW(search, &data));
   FindClose(search);
@@ -132,8 +133,8 @@ int CopyTempVisible(const std::string& folder) {
 }
 
 void MakeLargeFile(const std::string& path, int64_t size, int64_t time) {
-  const HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   LARGE_INTEGER end;
   end.QuadPart = size;

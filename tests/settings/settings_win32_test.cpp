@@ -45,11 +45,11 @@ TEST_F(SettingsWin32Test, FoldersTheCodePageHoldsAreWrittenInItByteForByte) {
 // accent combined rather than composed.
 TEST_F(SettingsWin32Test, FoldersTheCodePageCannotHoldReadBackWhole) {
   const std::string folders[] = {
-      "C:\\\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\\",          // Japanese
-      "C:\\\xd0\x9e\xd1\x80\xd0\xb4\xd0\xb5\xd1\x80\\",      // Cyrillic
-      "C:\\emoji-\xf0\x9f\x98\x80\\",                        // outside the BMP
-      "C:\\cafe\xcc\x81\\",                                  // combining acute accent
-      "C:\\\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a\\",              // Arabic
+      "C:\\\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\\",      // Japanese
+      "C:\\\xd0\x9e\xd1\x80\xd0\xb4\xd0\xb5\xd1\x80\\",  // Cyrillic
+      "C:\\emoji-\xf0\x9f\x98\x80\\",                    // outside the BMP
+      "C:\\cafe\xcc\x81\\",                              // combining acute accent
+      "C:\\\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a\\",          // Arabic
   };
   for (const std::string& folder : folders) {
     SettingsValues values;
@@ -74,8 +74,8 @@ TEST_F(SettingsWin32Test, FoldersTheCodePageCannotHoldReadBackWhole) {
 // One value set on a file in the code page that cannot hold it: the file becomes Unicode and
 // keeps every other key and section.
 TEST_F(SettingsWin32Test, OneFolderTheCodePageCannotHoldKeepsTheRestOfTheFile) {
-  WriteFileText(path, std::string("[Other]\r\nkey=1\r\n[Profile]\r\nTarget Folder=") + kCafeAnsi +
-                          "\r\n");
+  WriteFileText(
+      path, std::string("[Other]\r\nkey=1\r\n[Profile]\r\nTarget Folder=") + kCafeAnsi + "\r\n");
   const std::string folder = "C:\\\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1\\";  // Greek
   EXPECT_EQ(WriteSetting(path, "Profile", "Source Folder", folder), 1);
   EXPECT_EQ(ReadSetting(path, "Profile", "Source Folder"), folder);

@@ -95,9 +95,10 @@ TEST(UnicodeNames, EveryNameIsShownBackedUpKeptAndPruned) {
   }
   WriteWide(source + L"plain.txt", "plain");
   const std::string settings = box.Path("Plivex.ini");
-  WriteUnicodeSettings(settings, L"[Profile]\r\nSynchronize Target=1\r\nMinimize On Use=0\r\n"
-                                 L"Auto Exit=0\r\nSource Folder=" +
-                                     source + L"\r\nTarget Folder=" + target + L"\r\n");
+  WriteUnicodeSettings(settings,
+                       L"[Profile]\r\nSynchronize Target=1\r\nMinimize On Use=0\r\n"
+                       L"Auto Exit=0\r\nSource Folder=" +
+                           source + L"\r\nTarget Folder=" + target + L"\r\n");
   PlivexProcess plivex;
   ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder())));
   const HWND window = plivex.WaitForVisibleWindow();
@@ -110,9 +111,8 @@ TEST(UnicodeNames, EveryNameIsShownBackedUpKeptAndPruned) {
     SendCommand(window, 16);
     // The job has started once the run button is disabled, and ended once it is enabled again.
     WaitUntil([&] { return !IsWindowEnabled(GetDlgItem(window, 16)); }, 2000);
-    EXPECT_TRUE(WaitUntil([&] {
-      return WindowText(window) == "Plivex" && IsWindowEnabled(GetDlgItem(window, 16));
-    }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return WindowText(window) == "Plivex" && IsWindowEnabled(GetDlgItem(window, 16)); }));
     EXPECT_TRUE(Settle(window));
     const HWND message = plivex.MessageBoxWindow();
     if (message) ADD_FAILURE() << "unexpected message: " << MessageText(message);
@@ -142,8 +142,7 @@ TEST(UnicodeNames, EveryNameIsShownBackedUpKeptAndPruned) {
   DWORD code = 1;
   ASSERT_TRUE(plivex.WaitForExit(code));
   wchar_t saved[1024] = L"";
-  GetPrivateProfileStringW(L"Profile", L"Source Folder", L"", saved, 1024,
-                           Wide(settings).c_str());
+  GetPrivateProfileStringW(L"Profile", L"Source Folder", L"", saved, 1024, Wide(settings).c_str());
   EXPECT_EQ(std::wstring(saved), source);
   RemoveWide(source);
   RemoveWide(target);
