@@ -34,12 +34,15 @@ int ListOpenFolder(HANDLE folder, std::vector<ListedEntry>& entries) {
 }
 
 // NtQueryDirectoryFile and its record, which the import headers leave out.
-extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK,
-                                               PVOID, ULONG, FILE_INFORMATION_CLASS, BOOLEAN,
-                                               PUNICODE_STRING, BOOLEAN);
+using QueryDirectory = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID,
+                                        ULONG, FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING,
+                                        BOOLEAN);
 static const int kFileIdBothDirectoryInformation = 37;
 
 int ListedFileId(HANDLE folder, const std::wstring& name, ULONGLONG& id) {
+  static const auto NtQueryDirectoryFile = reinterpret_cast<QueryDirectory>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryDirectoryFile")));
+  if (NtQueryDirectoryFile == nullptr) return 0;
   // A search keeps the name pattern of its first query, so the lookup goes through a handle of
   // its own, opened on the same folder without its path.
   const HANDLE search = ReOpenFile(folder, FILE_LIST_DIRECTORY | SYNCHRONIZE,

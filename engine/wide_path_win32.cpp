@@ -102,7 +102,12 @@ std::wstring WithoutLongPrefix(const std::wstring& path) {
 }
 
 // The object's own name, where it is a drive path ("\??\C:\..."), in the "\\?\" form.
+using QueryObject = NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+
 static std::wstring ObjectPathOf(HANDLE handle) {
+  static const auto NtQueryObject = reinterpret_cast<QueryObject>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+  if (NtQueryObject == nullptr) return std::wstring();
   std::vector<LONGLONG> buffer(8 * 1024 + 16);
   ULONG length = 0;
   if (NtQueryObject(handle, static_cast<OBJECT_INFORMATION_CLASS>(1), buffer.data(),
