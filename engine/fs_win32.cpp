@@ -238,7 +238,17 @@ static int ListTrimmed(FsFolder* folder, std::vector<FsEntry>& entries) {
   const std::wstring pattern = LongPath(TrimBlanks(folder->path)) + L"*";
   WIN32_FIND_DATAW data;
   const HANDLE search = FindFirstFileW(pattern.c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return FsFail(GetLastError());
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // Nothing matched in a folder that is there: an empty volume root, which lists not even
+    // "." and "..".
+    const DWORD attributes = GetFileAttributesW(LongPath(TrimBlanks(folder->path)).c_str());
+    if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return 0;
+    }
+    return FsFail(error);
+  }
   do {
     entries.push_back(EntryOf(data.cFileName, wcslen(data.cFileName), data.dwFileAttributes,
                               data.ftLastWriteTime));

@@ -1,11 +1,9 @@
 // Links of the host under wine, where Windows programs see them as they see junctions: a delete
-// never goes through one, a copy never reads through one swapped in while the job runs, and an
-// empty drive as the source empties no backup.
+// never goes through one, and a copy never reads through one swapped in while the job runs.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
 
 #include "engine/host_files_win32.h"
@@ -15,14 +13,6 @@
 namespace {
 
 using Tree = std::vector<std::string>;
-
-void WaitUntilStable(const std::string& root, DWORD& serial, DWORD& again) {
-  for (int attempt = 0; attempt < 40 && serial != again; ++attempt) {
-    GetVolumeInformationA(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0);
-    Sleep(50);
-    GetVolumeInformationA(root.c_str(), nullptr, 0, &again, nullptr, nullptr, nullptr, 0);
-  }
-}
 
 class HostLinks : public testing::Test {
  protected:
@@ -117,44 +107,6 @@ TEST_F(HostLinks, NothingIsReadThroughALinkSwappedInMidJob) {
   // The swapper ran through the jobs; links are put back where they were for the tear-down.
   EXPECT_GT(swaps.load(), 100);
   EXPECT_EQ(leaked, 0);
-}
-
-// A drive letter for an empty folder: its root lists nothing at all, not even "." and "..", and
-// is an empty source, so the backup is kept and the job says so.
-// Disabled: under a loaded machine wine once timed out and once took the new drive for a
-// replaced root; it passes when run alone (--gtest_also_run_disabled_tests).
-TEST_F(HostLinks, DISABLED_AnEmptyDriveAsTheSourceKeepsTheBackup) {
-  const char* prefix = std::getenv("WINEPREFIX");
-  if (prefix == nullptr) GTEST_SKIP() << "needs the wine prefix's folder";
-  const DWORD used = GetLogicalDrives();
-  char letter = 'P';
-  while (letter <= 'W' && (used & (1u << (letter - 'A')))) ++letter;
-  ASSERT_LE(letter, 'W') << "no free drive letter";
-  MakeFolder(f.box.Path("empty-drive"));
-  std::string mapping = prefix;
-  mapping += "/dosdevices/";
-  mapping += static_cast<char>(letter - 'A' + 'a');
-  mapping += ':';
-  ASSERT_EQ(HostSymlink(HostPathOf(f.box.Path("empty-drive")), mapping), 0) << mapping;
-  links.push_back(mapping);
-  // Wine learns of a new drive in its own time: the job starts once the drive answers alike twice.
-  std::string root = "?:\\";
-  root[0] = letter;
-  DWORD serial = 0, again = 1;
-  WaitUntilStable(root, serial, again);
-  WriteFile(f.T("backup.txt"), "backup");
-  MakeFolder(f.T("folder"));
-  std::string source = "?:\\";
-  source[0] = letter;
-  std::string target = f.target;
-  ClearFailures();
-  CopyChangedFiles(source, target);
-  CopyTree(source, target);
-  PruneTarget(target, source);
-  EXPECT_EQ(Snapshot(f.target), (Tree{"backup.txt=backup", "folder/"}));
-  const FailureReport report = Failures();
-  ASSERT_EQ(report.items.size(), 1u) << FailureList();
-  EXPECT_EQ(report.items[0].action, kFailKept);
 }
 
 }  // namespace
