@@ -1,5 +1,6 @@
 #include "plivex_driver.h"
 
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 #include <filesystem>
@@ -465,3 +466,44 @@ const testing::Environment* const desktopFirst =
     testing::AddGlobalTestEnvironment(new DesktopFirst);
 
 }  // namespace
+
+static BOOL CALLBACK MatchTree(HWND child, LPARAM found) {
+  if (lstrcmpiA(ClassName(child).c_str(), "SysTreeView32") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
+HWND FindTreeView(HWND browser) {
+  HWND tree = nullptr;
+  EnumChildWindows(browser, MatchTree, reinterpret_cast<LPARAM>(&tree));
+  return tree;
+}
+
+std::wstring SelectedTreeItemText(HWND tree) {
+  const LRESULT item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+  if (!item) return std::wstring();
+  DWORD processId = 0;
+  GetWindowThreadProcessId(tree, &processId);
+  const HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (!process) return std::wstring();
+  // The item record and its text buffer must live in the browser's process.
+  char* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  wchar_t text[MAX_PATH] = L"";
+  if (remote) {
+    TVITEMW record = {};
+    record.mask = TVIF_TEXT;
+    record.hItem = reinterpret_cast<HTREEITEM>(item);
+    record.pszText = reinterpret_cast<wchar_t*>(remote + sizeof record);
+    record.cchTextMax = MAX_PATH;
+    WriteProcessMemory(process, remote, &record, sizeof record, nullptr);
+    if (SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote))) {
+      ReadProcessMemory(process, remote + sizeof record, text, sizeof text - sizeof(wchar_t),
+                        nullptr);
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}

@@ -150,6 +150,11 @@ class ScopedEnvironment {
   int hadValue_ = 0;
 };
 
+// The tree view of a folder browser, or null; and the text of its selected item, read from the
+// browser's process.
+HWND FindTreeView(HWND browser);
+std::wstring SelectedTreeItemText(HWND tree);
+
 // The first process with that file name (e.g. "explorer.exe") that the parent started; 0 if none.
 DWORD FindChildProcess(DWORD parentId, const char* fileName);
 // A process's full program path and its command line as it was started; empty when unreadable.
