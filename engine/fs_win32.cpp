@@ -308,18 +308,49 @@ static void RemoveTemp(const std::wstring& temp) {
   DeleteFileW(temp.c_str());
 }
 
+// The attributes of the entry at the path itself, a link not followed, when it is the entry of
+// that name in the folder; INVALID_FILE_ATTRIBUTES with the error set otherwise.
+static DWORD ListedAttributes(FsFolder* folder, const std::wstring& name) {
+  const HANDLE entry = CreateFileW(
+      (folder->wide + name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) {
+    FsFail(GetLastError());
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  if (!GetFileInformationByHandle(entry, &info)) {
+    FsFail(GetLastError());
+  } else if (!IsWhereListed(entry, info, folder, name)) {
+    FsFail(kErrorLeadsElsewhere);
+  } else {
+    attributes = info.dwFileAttributes;
+  }
+  CloseHandle(entry);
+  return attributes;
+}
+
 // A link is copied as a link where the platform can (a file's symbolic link), by the platform's
-// own copy, which reads nothing through it; a link to a folder has no copy of its own here.
-static int CopyLinkToTemp(const std::wstring& from, FsFolder* target, std::wstring& temp) {
-  const DWORD attributes = GetFileAttributesW(from.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return FsFail(GetLastError());
+// own copy, which reads nothing through it; a link to a folder has no copy of its own here. What
+// the copy made must be a link too: a file swapped in for the link meanwhile is not kept.
+static int CopyLinkToTemp(FsFolder* source, const std::wstring& name, FsFolder* target,
+                          std::wstring& temp) {
+  const DWORD attributes = ListedAttributes(source, name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FsFail(ERROR_NOT_SUPPORTED);
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return FsFail(kErrorLeadsElsewhere);
+  const std::wstring from = source->wide + name;
   BOOL cancel = FALSE;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = target->wide + WideText(MakeTempName());
+    const std::wstring tempName = WideText(MakeTempName());
+    temp = target->wide + tempName;
     if (CopyFileExW(from.c_str(), temp.c_str(), CopyProgress, nullptr, &cancel,
                     COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_COPY_SYMLINK)) {
-      return 0;
+      const DWORD copied = ListedAttributes(target, tempName);
+      if (copied != INVALID_FILE_ATTRIBUTES && (copied & FILE_ATTRIBUTE_REPARSE_POINT)) return 0;
+      RemoveTemp(temp);
+      return FsFail(kErrorLeadsElsewhere);
     }
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS || StopRequested()) {
@@ -461,7 +492,7 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
   }
   // The copy goes to a temporary name and replaces the old file only once it is complete.
   std::wstring temp;
-  const int copied = entry.kind == kFsLink ? CopyLinkToTemp(source->wide + name, target, temp)
+  const int copied = entry.kind == kFsLink ? CopyLinkToTemp(source, name, target, temp)
                                            : CopyFileToTemp(source, name, target, temp);
   if (copied != 0) return copied;
   // The copy lands only while both roots are still the folders the job started with.
