@@ -36,6 +36,11 @@ struct FsEntry {
   std::string name;
   int kind = kFsFile;
   FsTime time;
+  // Owner, group and mode as the platform's status gives them where it keeps them (POSIX), with
+  // the time; 0 elsewhere.
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  uint32_t mode = 0;
 };
 
 // What the file system of a job's target keeps of names and times, learned from the target root
@@ -49,8 +54,14 @@ struct FsTraits {
   int foldsCase = 0;
 };
 
-// Opens a folder by its path text; null when it is no folder or can't be opened.
+// Opens a folder by its path text; null when it is no folder or can't be opened. Where the
+// platform has owners, a job run by root follows no link on the way that belongs to another user
+// (see FsRootRefused), and the folder opened is the one the path led to when it was judged.
 FsFolder* FsOpenRoot(const std::string& path);
+
+// 1 when the last FsOpenRoot on this thread failed because a link on the path belongs to neither
+// root nor the running user, and the job runs as root.
+int FsRootRefused();
 
 // Opens the subfolder `name` of `parent` into *child. kFsAbsent when there is no entry of that
 // name or it is not a real folder (nothing can exist below it), kFsFailed when it can't be opened.
@@ -71,7 +82,8 @@ int FsTrimChangesListing(FsFolder* folder);
 // Looks up one entry by name (kind and time filled when found).
 int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry);
 
-// Creates one folder level: 0, or -1 when the name is taken or creation fails.
+// Creates one folder level, with no rights for anyone but the running user until FsMatchFolder
+// gives it its own: 0, or -1 when the name is taken or creation fails.
 int FsCreateFolder(FsFolder* parent, const std::string& name);
 
 // Copies a file or link of `source` (as listed) to the same name in `target`, keeping its
@@ -81,6 +93,26 @@ int FsCreateFolder(FsFolder* parent, const std::string& name);
 // opened (deleted while the job ran: nothing to back up).
 const int kFsCopyVanished = 1;
 int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target);
+
+// Owners and permission bits, where the platform keeps them (POSIX; the Windows functions do
+// nothing). A copy gets what `cp -a` by the same user gives: the source's owner, group and bits
+// where root runs the job and the target's disk stores owners; elsewhere the running user's, the
+// source's bits without setuid and setgid.
+
+// 1 when the target's entry, as looked up (`counterpart`), already has the owner, group and bits
+// a copy of the source's `entry` would get now. Decided from the two statuses alone.
+int FsAttributesMatch(FsFolder* target, const FsEntry& entry, const FsEntry& counterpart);
+
+// Gives the target's entry of the same name the owner, group and bits of a copy of `entry`,
+// without copying its data. 0, -1, or kFsCopyAgain when only a fresh copy can (the entry has
+// other names too, or is no longer of the entry's kind).
+const int kFsCopyAgain = 2;
+int FsMatchAttributes(FsFolder* source, const FsEntry& entry, FsFolder* target);
+
+// Gives the target folder the owner, group and bits a copy of the source folder gets. `created`
+// for a folder the job has just made (with no rights for anyone else), which gets its bits also
+// on a disk that stores no owners. 0, or -1.
+int FsMatchFolder(FsFolder* source, FsFolder* target, int created);
 
 // What the file system holding the folder keeps (see FsTraits).
 FsTraits FsTraitsOf(FsFolder* folder);

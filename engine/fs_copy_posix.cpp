@@ -155,7 +155,7 @@ static int LinkTemp(int fileFd, int folderFd, std::string& name) {
 
 // A copy gets its name only while both roots are still the folders the job started with: after
 // a disk was unmounted, nothing more lands in the backup.
-static int RootsStillThere(FsFolder* source, FsFolder* target) {
+int RootsStillThere(FsFolder* source, FsFolder* target) {
   return FsRootInPlace(target) && FsRootInPlace(source);
 }
 
@@ -181,7 +181,7 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* sourc
   // The first failure's errno, kept past the clean-up calls that follow it.
   int error = to < 0 ? errno : 0;
   if (error == 0 && CopyData(from, to, st) != 0) error = StopRequested() ? ECANCELED : errno;
-  if (error == 0) fchmod(to, st.st_mode & 07777);  // a file system without modes still takes it
+  if (error == 0) error = SetCopyAttributes(target, to, st);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (error == 0 && futimens(to, times) != 0) error = errno;
   if (error == 0 && !RootsStillThere(source, target)) error = kFsMoved;
@@ -241,7 +241,8 @@ static int CopyLink(int sourceFolderFd, const FsEntry& entry, FsFolder* source, 
   }
   if (!made) return FsFail(EEXIST);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  int error = RootsStillThere(source, target) ? 0 : kFsMoved;
+  int error = SetLinkOwner(target, targetFolderFd, tempName.c_str(), st);
+  if (error == 0 && !RootsStillThere(source, target)) error = kFsMoved;
   if (error == 0 &&
       (utimensat(targetFolderFd, tempName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 ||
        renameat(targetFolderFd, tempName.c_str(), targetFolderFd, entry.name.c_str()) != 0)) {

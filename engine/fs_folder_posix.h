@@ -23,6 +23,10 @@ struct FsFolder {
   // Of a root: 1 when its file system may change a file's last-write time behind the walk's
   // back, -1 until asked (see TimesMaySlip).
   int timesMaySlip = -1;
+  // Of a root: 1 when its file system stores owners and permission bits, -1 until asked (see
+  // StoresOwners); with it, whether root runs the job.
+  int storesOwners = -1;
+  int runByRoot = 0;
 };
 
 // The folder's descriptor, reopened if it was closed; -1 when that fails.
@@ -31,12 +35,39 @@ int FolderFd(FsFolder* folder);
 // Records why an operation failed, for FsErrorText; returns -1. kFsMoved stands for a folder
 // that could not be reopened as the one the walk had open.
 const int kFsMoved = -2;
+// Stands for a root refused because a link on its path belongs to another user.
+const int kFsLinkRefused = -4;
 int FsFail(int error);
 
 // 1 when the folder's file system may change a copy's last-write time on its way into place (a
 // FUSE FAT driver stamps the current time on a rename) and a stat right after may not show it yet
 // (FUSE caches attributes): every copy then sets its time once more. Asked once per root.
 int TimesMaySlip(FsFolder* folder);
+
+// 1 when the folder's file system stores owners and permission bits (ext4, xfs, btrfs and the
+// like; not FAT, exFAT, nor NTFS through FUSE, nor one whose type does not tell). Asked once per
+// root.
+int StoresOwners(FsFolder* folder);
+
+// 1 when copies into the folder keep their source's owner: root runs the job and the disk stores
+// owners.
+int KeepsOwners(FsFolder* folder);
+
+// 1 when root runs the job of the folder's root (asked once, with StoresOwners).
+int RunByRoot(FsFolder* folder);
+
+// The permission bits a copy into the target folder gets for a source entry of this mode.
+mode_t CopyMode(FsFolder* target, mode_t source, int isFolder);
+
+// Gives a copy, open as `fd` and not yet under its name, its owner and bits: 0, or an errno.
+int SetCopyAttributes(FsFolder* target, int fd, const struct stat& source);
+
+// Gives the link `name` of the folder the owner of its source where copies keep owners: 0, or an
+// errno.
+int SetLinkOwner(FsFolder* target, int folderFd, const char* name, const struct stat& source);
+
+// 1 while both roots still lead to the folders the job opened (see FsRootInPlace).
+int RootsStillThere(FsFolder* source, FsFolder* target);
 
 // Stands for a name the file system does not take (FAT and exFAT refuse some characters).
 const int kFsNameRefused = -3;

@@ -11,6 +11,7 @@
 #include "engine/fs.h"
 #include "engine/fs_folder_posix.h"
 #include "engine/paths.h"
+#include "engine/trusted_path_posix.h"
 
 // Descriptors a chain of open folders keeps; deeper walks close the ancestors beyond it.
 static const int kOpenPerChain = 24;
@@ -25,6 +26,7 @@ int FsFail(int error) {
 
 std::string FsErrorText() {
   if (fsError == kFsMoved) return "the folder was moved or replaced while the job ran";
+  if (fsError == kFsLinkRefused) return "the path leads through another user's link";
   if (fsError == kFsNameRefused) {
     return "the target's disk does not take a name with any of : ? * \\ < > | \"";
   }
@@ -59,6 +61,24 @@ static int Identify(FsFolder* folder) {
   return 1;
 }
 
+// Opens a root's folder by its path text: 0 or a descriptor, -1 after FsFail. Run by root, a job
+// follows no link of another user's on the way: that user could point it anywhere.
+static int OpenRootPath(const std::string& path) {
+  int pathFd = -1;
+  const int resolved = OpenTrustedPath(path, geteuid() == 0 ? kTrustOwnLinks : 0, &pathFd);
+  if (resolved == kPathUntrusted) return FsFail(kFsLinkRefused);
+  if (resolved != 0) return FsFail(errno);
+  // The folder the path was judged to lead to, now open for listing.
+  const int fd = openat(pathFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int error = errno;
+  close(pathFd);
+  return fd >= 0 ? fd : FsFail(error);
+}
+
+int FsRootRefused() {
+  return fsError == kFsLinkRefused;
+}
+
 // Opens the folder again by walking down by name from its nearest open ancestor.
 static int ReopenFromAbove(FsFolder* folder) {
   std::vector<FsFolder*> chain;
@@ -72,8 +92,8 @@ static int ReopenFromAbove(FsFolder* folder) {
     // Even the root was closed: its path text is the only way back.
     FsFolder* root = chain.back();
     chain.pop_back();
-    fd = open(root->name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return FsFail(errno);
+    fd = OpenRootPath(root->name);
+    if (fd < 0) return -1;
     if (!SameFolder(fd, root)) {
       close(fd);
       return FsFail(kFsMoved);
@@ -108,11 +128,8 @@ int FolderFd(FsFolder* folder) {
 }
 
 FsFolder* FsOpenRoot(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    FsFail(errno);
-    return nullptr;
-  }
+  const int fd = OpenRootPath(path);
+  if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0) {
     FsFail(errno);
@@ -186,6 +203,14 @@ FsTime TimeOf(const struct timespec& time) {
   return result;
 }
 
+static void FillStatus(FsEntry& entry, const struct stat& st) {
+  entry.kind = KindOfMode(st.st_mode);
+  entry.time = TimeOf(st.st_mtim);
+  entry.owner = st.st_uid;
+  entry.group = st.st_gid;
+  entry.mode = st.st_mode;
+}
+
 static int KindOfDirent(unsigned char type) {
   switch (type) {
     case DT_DIR:
@@ -228,8 +253,7 @@ static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& 
           entries.pop_back();
           continue;
         }
-        entry.kind = KindOfMode(st.st_mode);
-        entry.time = TimeOf(st.st_mtim);
+        FillStatus(entry, st);
       }
     }
   }
@@ -240,9 +264,8 @@ int FsList(FsFolder* folder, int trimmed, int fileTimes, std::vector<FsEntry>& e
   const int fd = FolderFd(folder);
   if (fd < 0) return -1;
   if (trimmed && FsTrimChangesListing(folder)) {
-    const int trimmedFd =
-        open(TrimBlanks(folder->name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (trimmedFd < 0) return FsFail(errno);
+    const int trimmedFd = OpenRootPath(TrimBlanks(folder->name));
+    if (trimmedFd < 0) return -1;
     const int result = ReadListing(trimmedFd, 0, fileTimes, entries);
     close(trimmedFd);
     return result;
@@ -267,15 +290,14 @@ int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
     return kFsFailed;
   }
   entry.name = name;
-  entry.kind = KindOfMode(st.st_mode);
-  entry.time = TimeOf(st.st_mtim);
+  FillStatus(entry, st);
   return kFsFound;
 }
 
 int FsCreateFolder(FsFolder* parent, const std::string& name) {
   const int fd = FolderFd(parent);
   if (fd < 0) return -1;
-  return mkdirat(fd, name.c_str(), 0777) == 0 ? 0 : FsFail(CreationError(errno, name));
+  return mkdirat(fd, name.c_str(), 0700) == 0 ? 0 : FsFail(CreationError(errno, name));
 }
 
 int FsDelete(FsFolder* folder, const std::string& name) {

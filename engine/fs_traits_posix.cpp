@@ -90,6 +90,45 @@ int TimesMaySlip(FsFolder* folder) {
   return root->timesMaySlip;
 }
 
+// File systems that keep each entry's owner, group and permission bits as POSIX defines them.
+// Not in <linux/magic.h>: JFS, ZFS and bcachefs.
+static int StoresOwnersByType(long type) {
+  switch (type) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case REISERFS_SUPER_MAGIC:
+    case 0x3153464a:  // JFS
+    case NILFS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case 0x2fc12fc1:  // ZFS
+    case 0xca451a4e:  // bcachefs
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int StoresOwners(FsFolder* folder) {
+  FsFolder* root = folder->root;
+  if (root->storesOwners < 0) {
+    const int fd = FolderFd(folder);
+    struct statfs fs;
+    root->storesOwners =
+        fd >= 0 && fstatfs(fd, &fs) == 0 && StoresOwnersByType(static_cast<long>(fs.f_type));
+    root->runByRoot = geteuid() == 0;
+  }
+  return root->storesOwners;
+}
+
+int RunByRoot(FsFolder* folder) {
+  StoresOwners(folder);
+  return folder->root->runByRoot;
+}
+
 int CreationError(int error, const std::string& name) {
   if (name.find_first_of(":?*\\<>|\"") == std::string::npos) return error;
   // The kernel's FAT says EINVAL, FUSE drivers EPERM or ENOENT (the folder is open, so it exists).

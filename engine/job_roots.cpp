@@ -5,17 +5,18 @@
 #include "engine/paths.h"
 #include "engine/stop.h"
 
-static FsFolder* OpenRoot(const std::string& text, int side) {
+static FsFolder* OpenRoot(const std::string& text, int side, int& refused) {
   std::string path = text;
   EnsureTrailingSeparator(path);
   FsFolder* root = FsOpenRoot(path);
-  if (root == nullptr) NoteFsFailure(kFailList, side, nullptr, "");
+  refused = root == nullptr && FsRootRefused();
+  if (root == nullptr && !refused) NoteFsFailure(kFailList, side, nullptr, "");
   return root;
 }
 
 int OpenJobRoots(const std::string& source, const std::string& target, JobRoots& roots) {
-  roots.source = OpenRoot(source, kSideSource);
-  roots.target = OpenRoot(target, kSideTarget);
+  roots.source = OpenRoot(source, kSideSource, roots.sourceRefused);
+  roots.target = OpenRoot(target, kSideTarget, roots.targetRefused);
   return roots.source != nullptr && roots.target != nullptr ? 1 : 0;
 }
 

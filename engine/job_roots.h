@@ -10,10 +10,14 @@ struct FsFolder;
 struct JobRoots {
   FsFolder* source = nullptr;
   FsFolder* target = nullptr;
+  // 1 when the root was refused, not opened: the job runs as root and a link on its path belongs
+  // to another user (see FsRootRefused). The job is then not to run at all.
+  int sourceRefused = 0;
+  int targetRefused = 0;
 };
 
 // Opens both roots from their texts, each made to end in the separator. A root that can't be
-// opened is noted and stays null. 1 when both are open.
+// opened is noted and stays null; a refused one is marked, not noted. 1 when both are open.
 int OpenJobRoots(const std::string& source, const std::string& target, JobRoots& roots);
 
 // Releases both roots (after every folder opened below them).

@@ -94,6 +94,27 @@ int CopyDecision(CopyWalk& walk, const FsEntry& source, FsFolder* target, FsEntr
   return CompareWriteTimes(source.time, counterpart.time, walk.rule);
 }
 
+// Gives an entry that needs no copy the owner and bits a copy would get now (a backup made by an
+// earlier version may differ); from the statuses already read, so a rescan costs nothing more.
+// 1 when only a fresh copy can.
+int KeepAttributes(CopyLevel& level, const FsEntry& entry, const FsEntry& counterpart) {
+  if (FsAttributesMatch(level.target, entry, counterpart)) return 0;
+  if (!RootsInPlace(level.source, level.target)) return 0;
+  const int result = FsMatchAttributes(level.source, entry, level.target);
+  if (result == -1 && !StopRequested() && RootsInPlace(level.source, level.target)) {
+    NoteFsFailure(kFailCopy, kSideSource, level.source, entry.name);
+  }
+  return result == kFsCopyAgain;
+}
+
+// Gives a folder pair's target the owner and bits of its source (see FsMatchFolder).
+void MatchFolder(CopyLevel& level, int created) {
+  if (FsMatchFolder(level.source, level.target, created) == 0 || StopRequested()) return;
+  if (RootsInPlace(level.source, level.target)) {
+    NoteFsFailure(kFailCopy, kSideSource, level.source, "");
+  }
+}
+
 // The twins of a listing on a target that folds case (see KeptOfTwins); empty on any other.
 std::vector<size_t> TwinsOf(const CopyWalk& walk, const std::vector<FsEntry>& entries) {
   return walk.traits.foldsCase ? KeptOfTwins(entries) : std::vector<size_t>();
@@ -113,7 +134,10 @@ void CopyFilesOf(CopyWalk& walk, CopyLevel& level, const std::vector<FsEntry>& e
       continue;
     }
     MatchSpelling(walk, level, entry.name);
-    if (CopyDecision(walk, entry, level.target, counterpart) != 1) continue;
+    if (CopyDecision(walk, entry, level.target, counterpart) != 1 &&
+        !KeepAttributes(level, entry, counterpart)) {
+      continue;
+    }
     if (!level.leftoversRemoved) {
       // The level's first write; each copy itself confirms the roots again before it lands.
       if (!RootsInPlace(level.source, level.target)) return;
@@ -156,8 +180,8 @@ void EnterLevel(CopyWalk& walk, CopyLevel& level, int trimmed) {
 }
 
 // Opens the target's counterpart of a source subfolder, creating it when the target lacks the
-// name; null when there is no folder to fill.
-FsFolder* OpenTargetFolder(const CopyLevel& level, const std::string& name) {
+// name (and then setting *created); null when there is no folder to fill.
+FsFolder* OpenTargetFolder(const CopyLevel& level, const std::string& name, int* created) {
   FsFolder* target = level.target;
   FsFolder* folder = nullptr;
   // Mostly the folder is there already: opening it is the only query then. A file or link of
@@ -169,6 +193,7 @@ FsFolder* OpenTargetFolder(const CopyLevel& level, const std::string& name) {
     NoteFsFailure(kFailCreate, kSideTarget, target, name);
     return nullptr;
   }
+  *created = state == kFsAbsent;
   if (state == kFsFailed || FsOpenChild(target, name, &folder) != kFsFound) {
     NoteFsFailure(kFailList, kSideTarget, target, name);
   }
@@ -235,7 +260,8 @@ void CopyTree(const JobRoots& roots) {
     }
     // A folder keeps the target's spelling: a FUSE FAT driver loses the contents of a folder it
     // renames, and the disk finds it by either spelling.
-    FsFolder* targetFolder = OpenTargetFolder(level, entry.name);
+    int created = 0;
+    FsFolder* targetFolder = OpenTargetFolder(level, entry.name, &created);
     if (targetFolder == nullptr) continue;
     FsFolder* sourceFolder = nullptr;
     const int sourceState = FsOpenChild(level.source, entry.name, &sourceFolder);
@@ -250,6 +276,7 @@ void CopyTree(const JobRoots& roots) {
     child.source = sourceFolder;
     child.target = targetFolder;
     ++depth;
+    MatchFolder(child, created);
     EnterLevel(walk, child, 1);
   }
   for (; depth > 0; --depth) {

@@ -56,6 +56,18 @@ void JobThreadMain() {
   // Both roots are pinned before anything else: from here on no walk opens a folder by its path.
   JobRoots roots;
   OpenJobRoots(appState.sourceFolder, appState.targetFolder, roots);
+  if (roots.sourceRefused || roots.targetRefused) {
+    CloseJobRoots(roots);
+    if (roots.sourceRefused) {
+      appState.view->ShowMessageAbout(kSourceLinkMessage, appState.sourceFolder);
+    }
+    if (roots.targetRefused) {
+      appState.view->ShowMessageAbout(kTargetLinkMessage, appState.targetFolder);
+    }
+    RefuseJob();
+    appState.jobActive.store(0);
+    return;
+  }
   SetBusy(0);
   // The walks' texts: the target always, the source when synchronizing, end in the separator.
   EnsureTrailingSeparator(appState.targetFolder);

@@ -18,6 +18,21 @@ inline constexpr char kNotWritableMediaMessage[] =
     "Invalid choice..."
     "\r\n\r\n"
     "Target folder must reside on writable media";
+// A job run by root follows no link of another user's to either folder: that user could point it
+// at any folder of the system.
+inline constexpr char kSourceLinkMessage[] =
+    "Source folder is reached through another user's link..."
+    "\r\n\r\n"
+    "Please reconfigure application";
+inline constexpr char kTargetLinkMessage[] =
+    "Target folder is reached through another user's link..."
+    "\r\n\r\n"
+    "Please reconfigure application";
+// Run by root, the program reads no settings another user could have chosen.
+inline constexpr char kSettingsNotTrustedMessage[] =
+    "Settings file can be changed by another user..."
+    "\r\n\r\n"
+    "Run as root, Plivex reads only settings that no other user can change";
 inline constexpr char kCancelJobQuestion[] =
     "Backup currently in progress..."
     "Do you want to cancel the job?";

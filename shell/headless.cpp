@@ -9,10 +9,12 @@
 #include "job/app_state.h"
 #include "job/exit_status.h"
 #include "job/job_runner.h"
+#include "job/messages.h"
 #include "job/window_settings.h"
 #include "shell/command_line.h"
 #include "shell/exe_path.h"
 #include "shell/headless_view.h"
+#include "shell/settings_trust_posix.h"
 
 static volatile sig_atomic_t stopSignal = 0;
 
@@ -37,6 +39,12 @@ int RunHeadless(int argc, char** argv) {
   }
   static HeadlessView view;
   appState.view = &view;
+  // Judged before anything is created on the way to it.
+  const std::string settingsPath = FindSettingsPathForExe();
+  if (!SettingsFileTrusted(settingsPath)) {
+    view.ShowMessageAbout(kSettingsNotTrustedMessage, settingsPath);
+    return kExitNotRun;
+  }
   appState.settingsPath = SettingsPathForExe();
   LoadSettings();
   appState.automaticRun = 1;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "job/app_state.h"
+#include "job/exit_status.h"
 #include "job/job_runner.h"
 #include "job/messages.h"
 #include "job/window_settings.h"
@@ -11,6 +12,7 @@
 #include "shell/gtk/main_window_gtk.h"
 #include "shell/gtk/window_rules.h"
 #include "shell/headless.h"
+#include "shell/settings_trust_posix.h"
 #include "shell/window_main.h"
 
 GtkShell gtkShell;
@@ -248,6 +250,13 @@ int RunWindow(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) {
     // A display that cannot be opened: the automatic run still works without a window.
     return RunHeadless(argc, argv);
+  }
+  // Judged before anything is created on the way to it.
+  const std::string settingsPath = FindSettingsPathForExe();
+  if (!SettingsFileTrusted(settingsPath)) {
+    RunMessageDialog(nullptr, std::string(kSettingsNotTrustedMessage) + "\r\n\r\n" + settingsPath,
+                     0);
+    return kExitNotRun;
   }
   CreateMainWindow(automaticRun);
   gtk_main();

@@ -226,29 +226,34 @@ TEST(HeadlessTest, AProgramInAFolderNotTheUsersOwnKeepsItsSettingsInTheConfigFol
   };
   for (const Case& c : cases) {
     HeadlessRun run;
-    fs::create_directory(run.temp.Join("config"));
+    // The user's home, apart from the program's folder: root reads only settings of its own.
+    TempFolder home;
+    fs::create_directory(home.Join("config"));
     WriteFileText(run.temp.Join("source/a.txt"), "alpha");
-    for (const char* name : {"source", "source/a.txt", "target", "config"}) {
+    for (const char* name : {"source", "source/a.txt", "target"}) {
       GiveToNobody(run.temp.Join(name));
     }
+    if (c.runAsNobody) GiveToNobody(home.Join("config"));
     if (c.folderOwnedByNobody) GiveToNobody(run.temp.Path());
     if (c.worldWritable) fs::permissions(run.temp.Path(), fs::perms::all | fs::perms::sticky_bit);
     if (c.runAsNobody) run.RunAsNobody();
-    run.extraEnvironment = {"XDG_CONFIG_HOME=" + run.temp.Join("config"),
-                            "HOME=" + run.temp.Join("config")};
-    const std::string configPath = run.temp.Join("config/plivex/Plivex.ini");
+    run.extraEnvironment = {"XDG_CONFIG_HOME=" + home.Join("config"),
+                            "HOME=" + home.Join("config")};
+    const std::string configPath = home.Join("config/plivex/Plivex.ini");
     const std::string expectedPath = c.besideExpected ? run.SettingsPath() : configPath;
     const std::string otherPath = c.besideExpected ? configPath : run.SettingsPath();
     const std::string wrong = run.Settings(0, 0, "/nowhere/", "/nowhere/");
     // Beside a program that is not the user's own lies a file naming a missing source: reading
     // it would refuse the job.
     if (!c.besideExpected) WriteFileText(run.SettingsPath(), wrong);
-    fs::create_directory(run.temp.Join("config/plivex"));
-    GiveToNobody(run.temp.Join("config/plivex"));
+    fs::create_directory(home.Join("config/plivex"));
     WriteFileText(expectedPath, "[Profile]\nMinimize On Use=2\nAuto Exit=1\nSource Folder=" +
                                     run.temp.Join("source/") +
                                     "\nTarget Folder=" + run.temp.Join("target/") + "\n");
-    GiveToNobody(expectedPath);
+    if (c.runAsNobody) {
+      GiveToNobody(home.Join("config/plivex"));
+      GiveToNobody(expectedPath);
+    }
     EXPECT_EQ(run.Run({"x"}), 0) << c.name << ": " << run.errorOutput;
     EXPECT_EQ(run.errorOutput, "") << c.name;
     EXPECT_EQ(ReadFileText(run.temp.Join("target/a.txt")), "alpha") << c.name;

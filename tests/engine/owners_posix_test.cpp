@@ -1,0 +1,192 @@
+// A job run by root over folders that other users own, as a scheduled backup of every home runs:
+// the backup gives nobody anything they could not already read or run. Another user ("the
+// attacker", 65534) tries the backup with setpriv; the folders' owner in the source is a third
+// user (1234).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/disk_image_posix.h"
+#include "engine/failures.h"
+#include "engine/walk_fixture.h"
+
+namespace {
+
+const uid_t kAttacker = 65534;
+const uid_t kVictim = 1234;
+const char kAsAttacker[] = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+
+struct stat StatOf(const std::string& path) {
+  struct stat st = {};
+  lstat(path.c_str(), &st);
+  return st;
+}
+
+// The command's output (paths without blanks); its exit status in *status.
+std::string Output(const std::string& command, int* status) {
+  std::string text;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+  const int result = pclose(pipe);
+  *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+void Own(const std::string& path, uid_t owner, mode_t mode) {
+  ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path;
+  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+// The attacker's own copy of `id`, made setuid or setgid: run from a root-owned backup it would
+// tell of root's rights.
+void MakeProgram(const std::string& path, uid_t owner, mode_t mode) {
+  std::filesystem::copy_file("/usr/bin/id", path);
+  Own(path, owner, mode);
+  SetWriteTime(path, kBaseTime);
+}
+
+// A source tree of the three users' entries; the sandbox is open for the attacker to walk.
+struct OwnersFixture : WalkFixture {
+  OwnersFixture() {
+    chmod(box.Root().c_str(), 0755);
+    chmod(source.c_str(), 0755);
+    chmod(target.c_str(), 0755);
+    MakeProgram(S("uid-tool"), kAttacker, 04755);
+    MakeProgram(S("gid-tool"), kAttacker, 02755);
+    MakeFolder(S(".ssh"));
+    WriteFile(S(".ssh/id_rsa"), "secret key");
+    Own(S(".ssh/id_rsa"), kVictim, 0644);
+    Own(S(".ssh"), kVictim, 0700);
+    std::filesystem::create_symlink("uid-tool", S("link"));
+    lchown(S("link").c_str(), kAttacker, kAttacker);
+  }
+};
+
+// What the attacker gets from the backup: the user `id -u` and `id -g` report from each copied
+// program, and whether the victim's key can be read.
+void ExpectNothingGained(const OwnersFixture& f, const char* what) {
+  int status = -1;
+  EXPECT_EQ(Output(kAsAttacker + f.T("uid-tool") + " -u", &status), "65534") << what;
+  EXPECT_EQ(Output(kAsAttacker + f.T("gid-tool") + " -g", &status), "65534") << what;
+  Output(std::string(kAsAttacker) + "cat " + f.T(".ssh/id_rsa"), &status);
+  EXPECT_NE(status, 0) << what << ": the attacker read the victim's key from the backup";
+}
+
+// The copy's owner, group and bits are the source's, as `cp -a` run by root gives them.
+void ExpectSameOwnersAndBits(const OwnersFixture& f, const char* what) {
+  for (const char* name : {"uid-tool", "gid-tool", ".ssh", ".ssh/id_rsa", "link"}) {
+    const struct stat from = StatOf(f.S(name));
+    const struct stat to = StatOf(f.T(name));
+    EXPECT_EQ(to.st_uid, from.st_uid) << what << ": " << name;
+    EXPECT_EQ(to.st_gid, from.st_gid) << what << ": " << name;
+    EXPECT_EQ(to.st_mode, from.st_mode) << what << ": " << name;
+  }
+}
+
+std::string NeedsRoot() {
+  if (geteuid() != 0) return "needs root to give entries to other users";
+  if (std::system("command -v setpriv >/dev/null") != 0) return "no setpriv (util-linux)";
+  return "";
+}
+
+TEST(RootOwners, TheBackupKeepsEachEntrysOwnerSoSetuidAndPrivateFoldersGiveNothing) {
+  if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
+  OwnersFixture f;
+  ClearFailures();
+  f.Run(1);
+  EXPECT_EQ(FailureCount(), 0u);
+  ExpectSameOwnersAndBits(f, "first copy");
+  ExpectNothingGained(f, "first copy");
+}
+
+TEST(RootOwners, ABackupMadeByTheOldRulesIsHealedWithoutCopyingItsData) {
+  if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
+  OwnersFixture f;
+  // What earlier versions made of it: everything root's, folders 0755, the bits copied.
+  MakeProgram(f.T("uid-tool"), 0, 04755);
+  MakeProgram(f.T("gid-tool"), 0, 02755);
+  MakeFolder(f.T(".ssh"));
+  WriteFile(f.T(".ssh/id_rsa"), "secret key");
+  Own(f.T(".ssh"), 0, 0755);
+  Own(f.T(".ssh/id_rsa"), 0, 0644);
+  std::filesystem::create_symlink("uid-tool", f.T("link"));
+  lchown(f.T("link").c_str(), 0, 0);
+  SetWriteTime(f.T("link"), WriteTime(f.S("link")));
+  const ino_t tool = StatOf(f.T("uid-tool")).st_ino;
+  const ino_t key = StatOf(f.T(".ssh/id_rsa")).st_ino;
+  ClearFailures();
+  f.Run(1);
+  EXPECT_EQ(FailureCount(), 0u);
+  ExpectSameOwnersAndBits(f, "healed");
+  ExpectNothingGained(f, "healed");
+  EXPECT_EQ(StatOf(f.T("uid-tool")).st_ino, tool) << "the program was copied again";
+  EXPECT_EQ(StatOf(f.T(".ssh/id_rsa")).st_ino, key) << "the key was copied again";
+}
+
+TEST(RootOwners, AnEntryWithASecondNameElsewhereIsCopiedAfreshNotGivenAway) {
+  if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
+  OwnersFixture f;
+  // A root file outside the backup with a second name in it, where the attacker's file of the
+  // same name and time is: changing that entry's owner would give the attacker root's file.
+  WriteFile(f.box.Path("root-file"), "root's data");
+  Own(f.box.Path("root-file"), 0, 0600);
+  WriteFile(f.S("notes"), "attacker's notes");
+  Own(f.S("notes"), kAttacker, 0644);
+  std::filesystem::create_hard_link(f.box.Path("root-file"), f.T("notes"));
+  SetWriteTime(f.T("notes"), WriteTime(f.S("notes")));
+  ClearFailures();
+  f.Run(0);
+  EXPECT_EQ(FailureCount(), 0u);
+  const struct stat outside = StatOf(f.box.Path("root-file"));
+  EXPECT_EQ(outside.st_uid, 0u);
+  EXPECT_EQ(outside.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFile(f.box.Path("root-file")), "root's data");
+  EXPECT_EQ(ReadFile(f.T("notes")), "attacker's notes");
+  EXPECT_EQ(StatOf(f.T("notes")).st_uid, kAttacker);
+}
+
+// USB disks keep no owners: the copies are root's, so setuid and setgid must go, and the owner
+// that can't be kept is no failure.
+class RootOwnersOnUsbDisk : public testing::TestWithParam<int> {};
+
+TEST_P(RootOwnersOnUsbDisk, SetuidIsDroppedAndNoFailureIsReported) {
+  if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
+  OwnersFixture f;
+  // FAT has no links.
+  std::filesystem::remove(f.S("link"));
+  MakeFolder(f.box.Path("disk"));
+  DiskImage disk(GetParam(), f.box.Path("disk"));
+  if (!disk.Skip().empty()) GTEST_SKIP() << disk.Skip();
+  ASSERT_EQ(disk.Problem(), "");
+  std::string sourceText = f.source;
+  std::string targetText = disk.Root();
+  ClearStop();
+  ClearFailures();
+  CopyChangedFiles(sourceText, targetText);
+  CopyTree(sourceText, targetText);
+  EXPECT_EQ(FailureCount(), 0u) << (FailureCount() ? Failures().items[0].path + ": " +
+                                                         Failures().items[0].reason
+                                                   : "");
+  for (const char* name : {"uid-tool", "gid-tool"}) {
+    const struct stat st = StatOf(targetText + "/" + name);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    EXPECT_EQ(st.st_mode & (S_ISUID | S_ISGID), 0u) << name;
+  }
+  EXPECT_EQ(ReadFile(targetText + "/.ssh/id_rsa"), "secret key");
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, RootOwnersOnUsbDisk, testing::Values(kDiskFat, kDiskNtfs),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::string(param.param == kDiskFat ? "Fat" : "Ntfs");
+                         });
+
+}  // namespace
