@@ -150,6 +150,9 @@ std::string FsRelativePath(FsFolder* folder, const std::string& name);
 // The platform's text for why the last failed operation above on this thread failed.
 std::string FsErrorText();
 
+// 1 when that operation failed because the disk, or the user's quota on it, is full.
+int FsDiskFull();
+
 // 1 for "." and "..", which a listing may hold and no walk ever judges.
 int IsDotName(const std::string& name);
 

@@ -11,6 +11,7 @@
 
 #include "engine/fs.h"
 #include "engine/fs_folder_posix.h"
+#include "engine/job_counts.h"
 #include "engine/stop.h"
 
 // Between two looks at the stop flag: small enough to stop within a fraction of a second.
@@ -56,6 +57,7 @@ static int CopyRange(int from, int to, off_t begin, off_t end) {
     }
     at += got;
     sinceCheck += static_cast<size_t>(got);
+    CountUp(jobCounts.bytesCopied, static_cast<uint64_t>(got));
   }
   return 0;
 }
@@ -77,6 +79,7 @@ static int CopyDense(int from, int to, off_t size) {
     if (got == 0) return 0;
     if (got < 0) return copied == 0 && KernelCopyRefused(errno) ? CopyRange(from, to, 0, -1) : -1;
     copied += got;
+    CountUp(jobCounts.bytesCopied, static_cast<uint64_t>(got));
   }
   return 0;
 }
@@ -102,6 +105,7 @@ static int CopySparse(int from, int to, off_t size) {
       }
       if (got < 0) return -1;
       if (got == 0) return 0;  // the file shrank meanwhile: it is later than its copy
+      CountUp(jobCounts.bytesCopied, static_cast<uint64_t>(got));
     }
     at = hole;
   }

@@ -34,6 +34,10 @@ std::string FsErrorText() {
   return strerror_r(fsError, buffer, sizeof buffer);
 }
 
+int FsDiskFull() {
+  return fsError == ENOSPC || fsError == EDQUOT ? 1 : 0;
+}
+
 int IsAbsenceError(int error) {
   return error == ENOENT || error == ENOTDIR;
 }

@@ -31,6 +31,10 @@ static int FsFail(DWORD error) {
   return -1;
 }
 
+int FsDiskFull() {
+  return fsError == ERROR_DISK_FULL || fsError == ERROR_HANDLE_DISK_FULL ? 1 : 0;
+}
+
 static std::string SystemMessage(DWORD error) {
   wchar_t* message = nullptr;
   const DWORD length = FormatMessageW(

@@ -7,6 +7,7 @@
 #include "engine/failures.h"
 #include "engine/fold_name.h"
 #include "engine/fs.h"
+#include "engine/job_counts.h"
 #include "engine/paths.h"
 #include "engine/stop.h"
 
@@ -159,6 +160,7 @@ void PruneTarget(const JobRoots& roots) {
   if (FsList(roots.target, 1, 0, levels[0].entries) != 0) {
     NoteFsFailure(kFailList, kSideTarget, roots.target, "");
   }
+  CountUp(jobCounts.entriesChecked, levels[0].entries.size());
   if (HoldsEntries(levels[0].entries, 1) && ListSource(levels[0]) == 0 &&
       !HoldsEntries(levels[0].sourceNames, 0)) {
     NoteKept(roots.target, "", "not deleted, the source folder is empty");
@@ -199,6 +201,8 @@ void PruneTarget(const JobRoots& roots) {
                  "not deleted, the source folder is no longer where it was");
       } else if (FsDelete(level.target, entry.name) != 0) {
         NoteFsFailure(kFailDelete, kSideTarget, level.target, entry.name);
+      } else {
+        CountUp(jobCounts.entriesDeleted);
       }
       continue;
     }
@@ -234,6 +238,8 @@ void PruneTarget(const JobRoots& roots) {
     if (FsList(targetFolder, 1, 0, child.entries) != 0) {
       NoteFsFailure(kFailList, kSideTarget, targetFolder, "");
     }
+    CountUp(jobCounts.entriesChecked, child.entries.size());
+    PassFolder(targetFolder);
     ++depth;
   }
   for (; depth > 0; --depth) {

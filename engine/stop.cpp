@@ -2,7 +2,10 @@
 
 #include <atomic>
 
-// Lock-free, so a signal handler may set it. Bit 1: the user's stop; bit 2: a failure's.
+#include "engine/failures.h"
+
+// Lock-free, so a signal handler may set it. Bit 1: the user's stop; bit 2: a failure's; bit 4:
+// the copy's, for a full disk.
 static std::atomic<int> stopRequested{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -11,6 +14,14 @@ void RequestStop() {
 }
 void StopForFailure() {
   stopRequested.fetch_or(2);
+}
+void StopCopyForFullDisk() {
+  if ((stopRequested.fetch_or(4) & 4) == 0) {
+    NoteFailure(kFailStopped, kSideTarget, "", "the disk is full");
+  }
+}
+void EndCopyStop() {
+  stopRequested.fetch_and(~4);
 }
 void ClearStop() {
   stopRequested.store(0);

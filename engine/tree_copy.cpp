@@ -7,6 +7,7 @@
 #include "engine/failures.h"
 #include "engine/fold_name.h"
 #include "engine/fs.h"
+#include "engine/job_counts.h"
 #include "engine/paths.h"
 #include "engine/stop.h"
 #include "engine/write_time.h"
@@ -124,6 +125,8 @@ std::vector<size_t> TwinsOf(const CopyWalk& walk, const std::vector<FsEntry>& en
 void CopyFilesOf(CopyWalk& walk, CopyLevel& level, const std::vector<FsEntry>& entries,
                  const std::vector<size_t>& kept) {
   FsEntry counterpart;
+  CountUp(jobCounts.entriesChecked, entries.size());
+  PassFolder(level.source);
   for (size_t i = 0; i < entries.size(); ++i) {
     const FsEntry& entry = entries[i];
     if (StopRequested()) return;
@@ -146,8 +149,14 @@ void CopyFilesOf(CopyWalk& walk, CopyLevel& level, const std::vector<FsEntry>& e
       level.leftoversRemoved = 1;
     }
     // A copy cut short by a stop is the stop's doing, not a failure.
-    if (FsCopy(level.source, entry, level.target) == -1 && !StopRequested()) {
+    const int copied = FsCopy(level.source, entry, level.target);
+    if (copied == 0) CountUp(jobCounts.filesCopied);
+    if (copied == -1 && !StopRequested()) {
       if (!RootsInPlace(level.source, level.target)) return;
+      if (FsDiskFull()) {
+        StopCopyForFullDisk();
+        return;
+      }
       NoteFsFailure(kFailCopy, kSideSource, level.source, entry.name);
     }
   }
@@ -190,10 +199,15 @@ FsFolder* OpenTargetFolder(const CopyLevel& level, const std::string& name, int*
   if (state == kFsFound) return folder;
   if (state == kFsAbsent && !RootsInPlace(level.source, target)) return nullptr;
   if (state == kFsAbsent && FsCreateFolder(target, name) != 0) {
-    NoteFsFailure(kFailCreate, kSideTarget, target, name);
+    if (FsDiskFull()) {
+      StopCopyForFullDisk();
+    } else {
+      NoteFsFailure(kFailCreate, kSideTarget, target, name);
+    }
     return nullptr;
   }
   *created = state == kFsAbsent;
+  if (state == kFsAbsent) CountUp(jobCounts.foldersCreated);
   if (state == kFsFailed || FsOpenChild(target, name, &folder) != kFsFound) {
     NoteFsFailure(kFailList, kSideTarget, target, name);
   }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/failures.h"
+#include "engine/job_counts.h"
 #include "engine/job_roots.h"
 #include "engine/paths.h"
 #include "engine/prune.h"
@@ -39,6 +40,7 @@ void StartJob() {
   // worker's first step is never forgotten.
   ClearStop();
   ClearFailures();
+  ClearJobCounts();
   try {
     appState.workerThread = std::thread(JobThreadMain);
   } catch (const std::system_error&) {
@@ -73,6 +75,8 @@ void JobThreadMain() {
   EnsureTrailingSeparator(appState.targetFolder);
   if (!StopRequested()) CopyChangedFiles(roots);
   if (!StopRequested()) CopyTree(roots);
+  // A full disk stops the copy alone: the prune frees space.
+  EndCopyStop();
   if (!StopRequested() && appState.synchronizeTarget != 0) {
     EnsureTrailingSeparator(appState.sourceFolder);
     PruneTarget(roots);

@@ -52,9 +52,10 @@ void PrintFailureLine(const Failure& failure) {
   std::fputs(line.c_str(), stderr);
 }
 
-// Each item went to stderr as it happened; the end adds the count.
+// Each item went to stderr as it happened; the end adds the count where there is more than one.
+// A lone item is its own summary: a full disk, say, is one line.
 void HeadlessView::ShowFailures(const FailureReport& report) {
-  ShowMessage(FailureSummary(report));
+  if (report.count > 1) ShowMessage(FailureSummary(report));
 }
 
 // Nobody is there to answer: the safe answer keeps what runs.

@@ -22,6 +22,10 @@ class MountOver {
   int Tmpfs(const std::string& options) {
     return Done(mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()));
   }
+  // New options for the mounted tmpfs (a larger size), its files kept.
+  int Remount(const std::string& options) {
+    return mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0 ? 0 : errno;
+  }
   // The folder itself, read-only from now on.
   int ReadOnly() {
     if (Done(mount(path_.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr)) != 0) return errno;
@@ -76,29 +80,45 @@ TEST(HeadlessFailures, UnreadableFileAndFolderAreToldAndTheirBackupIsKept) {
   EXPECT_EQ(ReadFileText(run.temp.Join("target/closed/inner.txt")), "backup of inner");
 }
 
-TEST(HeadlessFailures, AFullTargetDiskIsToldAndLeavesNoPartFile) {
+// A 20 MiB backup disk and 48 MiB to copy: the job stops at the first "no space", says so in one
+// line, still deletes what the source lacks (that frees space), and ends as a failed job.
+TEST(HeadlessFailures, AFullTargetDiskStopsTheCopyInOneLineAndStillPrunes) {
   HeadlessRun run;
   const std::string source = run.temp.Join("source/");
   const std::string target = run.temp.Join("target/");
   MountOver disk(target);
-  const int error = disk.Tmpfs("size=1m");
+  const int error = disk.Tmpfs("size=20m");
   if (error == EPERM) GTEST_SKIP() << "mounting a small disk needs root";
   ASSERT_EQ(error, 0) << std::strerror(error);
-  WriteSized(run.temp.Join("source/big.bin"), 3u << 20);
-  WriteFileText(run.temp.Join("source/small.txt"), "small");
-  WriteFileText(run.SettingsPath(), run.Settings(0, 1, source, target));
-
-  EXPECT_EQ(run.Run({"x"}), 1) << "Auto Exit ends with status 1 too";
-
-  EXPECT_EQ(run.errorOutput,
-            "Plivex: cannot copy " + source + "big.bin: No space left on device\n" +
-                "Plivex: 1 item could not be copied or deleted; the next run tries it again\n");
-  EXPECT_EQ(ReadFileText(run.temp.Join("target/small.txt")), "small");
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(target)) {
-    names.push_back(entry.path().filename());
+  for (int folder = 0; folder < 4; ++folder) {
+    const std::string name = source + "album" + std::to_string(folder) + "/";
+    fs::create_directory(name);
+    for (int file = 0; file < 6; ++file) WriteSized(name + std::to_string(file) + ".jpg", 2u << 20);
   }
-  EXPECT_EQ(names, std::vector<std::string>{"small.txt"}) << "no partial or temporary file";
+  WriteSized(target + "deleted-from-the-source.bin", 4u << 20);
+  WriteFileText(run.SettingsPath(), run.Settings(1, 0, source, target));
+
+  EXPECT_EQ(run.Run({"x"}), 1) << "a failed job";
+
+  EXPECT_EQ(run.errorOutput, "Plivex: stopped at " + target + ": the disk is full\n");
+  EXPECT_FALSE(fs::exists(target + "deleted-from-the-source.bin")) << "the prune ran";
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(target)) {
+    const fs::path relative = fs::relative(entry.path(), target);
+    ASSERT_TRUE(fs::exists(source / relative)) << "no partial or temporary file: " << relative;
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(entry.file_size(), 2u << 20) << "partly written: " << relative;
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_LT(files, 24);
+
+  // With room again, the next run copies the rest.
+  ASSERT_EQ(disk.Remount("size=64m"), 0);
+  EXPECT_EQ(run.Run({"x"}), 0) << run.errorOutput;
+  EXPECT_EQ(run.errorOutput, "");
+  EXPECT_EQ(fs::file_size(target + "album3/5.jpg"), 2u << 20);
 }
 
 TEST(HeadlessFailures, AReadOnlyTargetRefusesCopiesAndDeletes) {
