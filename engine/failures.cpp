@@ -10,6 +10,7 @@ std::mutex mutex;
 FailureReport report;
 Failure last;
 void (*failureListener)(const Failure&) = nullptr;
+void (*failureRecorder)(const Failure&) = nullptr;
 
 }  // namespace
 
@@ -21,6 +22,7 @@ void ClearFailures() {
 
 void NoteFailure(int action, int side, const std::string& path, const std::string& reason) {
   void (*listener)(const Failure&) = nullptr;
+  void (*recorder)(const Failure&) = nullptr;
   Failure failure;
   failure.action = action;
   failure.side = side;
@@ -35,7 +37,9 @@ void NoteFailure(int action, int side, const std::string& path, const std::strin
     ++report.count;
     if (report.items.size() < kFailuresKeptInFull) report.items.push_back(failure);
     listener = failureListener;
+    recorder = failureRecorder;
   }
+  if (recorder != nullptr) recorder(failure);
   if (listener != nullptr) listener(failure);
 }
 
@@ -52,6 +56,11 @@ FailureReport Failures() {
 void SetFailureListener(void (*listener)(const Failure& failure)) {
   std::lock_guard<std::mutex> lock(mutex);
   failureListener = listener;
+}
+
+void SetFailureRecorder(void (*recorder)(const Failure& failure)) {
+  std::lock_guard<std::mutex> lock(mutex);
+  failureRecorder = recorder;
 }
 
 void NoteFsFailure(int action, int side, FsFolder* folder, const std::string& name) {

@@ -57,3 +57,6 @@ void NoteFsFailure(int action, int side, FsFolder* folder, const std::string& na
 
 // Told of each failure as it is noted (the headless program prints a line); null for none.
 void SetFailureListener(void (*listener)(const Failure& failure));
+
+// Told of each failure before the listener: the record of the run keeps every one; null for none.
+void SetFailureRecorder(void (*recorder)(const Failure& failure));

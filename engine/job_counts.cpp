@@ -22,6 +22,14 @@ void ClearJobCounts() {
   currentFolder.clear();
 }
 
+void CountListed(const std::vector<FsEntry>& entries) {
+  uint64_t count = 0;
+  for (const FsEntry& entry : entries) {
+    if (entry.name.size() > 2 || !IsDotName(entry.name)) ++count;
+  }
+  CountUp(jobCounts.entriesChecked, count);
+}
+
 void AskForCurrentFolder() {
   currentFolderAsked.store(1, std::memory_order_relaxed);
 }

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct FsFolder;
+struct FsEntry;
 
 struct JobCounts {
   std::atomic<uint64_t> entriesChecked{0};  // entries of the folders the walks listed, both walks
@@ -24,6 +26,9 @@ void ClearJobCounts();
 inline void CountUp(std::atomic<uint64_t>& count, uint64_t by = 1) {
   count.fetch_add(by, std::memory_order_relaxed);
 }
+
+// Adds a folder's listing to the entries checked, "." and ".." left out.
+void CountListed(const std::vector<FsEntry>& entries);
 
 // The folder a walk is in, relative to its root. A reader asks for it (a few times a second at
 // most) and the walk tells it at the next folder it enters: only then does the walk build the path.

@@ -160,7 +160,7 @@ void PruneTarget(const JobRoots& roots) {
   if (FsList(roots.target, 1, 0, levels[0].entries) != 0) {
     NoteFsFailure(kFailList, kSideTarget, roots.target, "");
   }
-  CountUp(jobCounts.entriesChecked, levels[0].entries.size());
+  CountListed(levels[0].entries);
   if (HoldsEntries(levels[0].entries, 1) && ListSource(levels[0]) == 0 &&
       !HoldsEntries(levels[0].sourceNames, 0)) {
     NoteKept(roots.target, "", "not deleted, the source folder is empty");
@@ -238,7 +238,7 @@ void PruneTarget(const JobRoots& roots) {
     if (FsList(targetFolder, 1, 0, child.entries) != 0) {
       NoteFsFailure(kFailList, kSideTarget, targetFolder, "");
     }
-    CountUp(jobCounts.entriesChecked, child.entries.size());
+    CountListed(child.entries);
     PassFolder(targetFolder);
     ++depth;
   }

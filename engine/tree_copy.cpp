@@ -125,7 +125,7 @@ std::vector<size_t> TwinsOf(const CopyWalk& walk, const std::vector<FsEntry>& en
 void CopyFilesOf(CopyWalk& walk, CopyLevel& level, const std::vector<FsEntry>& entries,
                  const std::vector<size_t>& kept) {
   FsEntry counterpart;
-  CountUp(jobCounts.entriesChecked, entries.size());
+  CountListed(entries);
   PassFolder(level.source);
   for (size_t i = 0; i < entries.size(); ++i) {
     const FsEntry& entry = entries[i];

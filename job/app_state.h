@@ -18,6 +18,8 @@ struct AppState {
   std::atomic<int> busy{0};
   std::atomic<uint32_t> labelTextColor{0};
   std::string settingsPath;
+  // Where each job's record is written (see job/run_record.h); empty for none. Set by the shell.
+  std::string runLogPath;
   // The window's stand-in for job control and settings; set by the shell before anything runs.
   View* view = nullptr;
   std::thread workerThread;

@@ -1,6 +1,7 @@
 #include "job/failure_text.h"
 
 #include "engine/paths.h"
+#include "job/run_record.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string FailureLine(const Failure& failure, const std::string& sourceRoot,
 }
 
 std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,
-                           const std::string& targetRoot) {
+                           const std::string& targetRoot, const std::string& recordPath) {
   std::string text =
       Count(report.count) + " could not be copied or deleted." + "\r\n\r\n" +
       (report.count == 1 ? "The next run tries it again." : "The next run tries them again.") +
@@ -36,8 +37,16 @@ std::string FailureMessage(const FailureReport& report, const std::string& sourc
   for (; shown < report.items.size() && shown < kFailuresShown; ++shown) {
     text += "\r\n" + FailureLine(report.items[shown], sourceRoot, targetRoot);
   }
-  if (report.count > shown) text += "\r\nand " + std::to_string(report.count - shown) + " more";
+  if (report.count > shown) {
+    text += "\r\nand " + std::to_string(report.count - shown) + " more";
+    if (!recordPath.empty()) text += "\r\n\r\nAll of them are listed in " + recordPath;
+  }
   return text;
+}
+
+std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,
+                           const std::string& targetRoot) {
+  return FailureMessage(report, sourceRoot, targetRoot, WrittenRunRecord());
 }
 
 std::string FailureSummary(const FailureReport& report) {

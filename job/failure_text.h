@@ -12,7 +12,12 @@ const size_t kFailuresShown = 10;
 std::string FailureLine(const Failure& failure, const std::string& sourceRoot,
                         const std::string& targetRoot);
 
-// The message shown after an interactive job that could not do everything.
+// The message shown after an interactive job that could not do everything. When it lists fewer
+// items than failed, it names the record that holds them all (recordPath; none when empty).
+std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,
+                           const std::string& targetRoot, const std::string& recordPath);
+
+// The same, naming the record of the job that ended last, when it was written.
 std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,
                            const std::string& targetRoot);
 

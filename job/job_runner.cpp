@@ -15,6 +15,7 @@
 #include "job/checks.h"
 #include "job/exit_status.h"
 #include "job/messages.h"
+#include "job/run_record.h"
 #include "job/view.h"
 #include "job/window_settings.h"
 
@@ -41,6 +42,7 @@ void StartJob() {
   ClearStop();
   ClearFailures();
   ClearJobCounts();
+  BeginRunRecord();
   try {
     appState.workerThread = std::thread(JobThreadMain);
   } catch (const std::system_error&) {
@@ -83,6 +85,9 @@ void JobThreadMain() {
   }
   FinishJob(roots);
   CloseJobRoots(roots);
+  FinishRunRecord(StopRequestedByUser() ? kRunStopped
+                  : FailureCount() != 0 ? kRunFailed
+                                        : kRunDone);
   // A job the user stopped belongs to the close that stopped it: that close saves and ends
   // everything. One that stopped itself is a failed job and ends as one.
   if (!StopRequestedByUser()) {

@@ -46,6 +46,8 @@ int RunHeadless(int argc, char** argv) {
     return kExitNotRun;
   }
   appState.settingsPath = SettingsPathForExe();
+  appState.runLogPath = RunLogPath();
+  view.SetVerbose(HasVerboseOption(argc, argv));
   LoadSettings();
   appState.automaticRun = 1;
   InstallStopHandlers();
@@ -61,5 +63,7 @@ int RunHeadless(int argc, char** argv) {
     ShutDown();
     return kExitDone;
   }
-  return FailureCount() != 0 ? kExitFailed : kExitDone;
+  if (FailureCount() != 0) return kExitFailed;
+  view.TellDone();
+  return kExitDone;
 }

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "job/app_state.h"
+#include "job/exit_status.h"
 #include "job/failure_text.h"
+#include "job/run_record.h"
 
 int HeadlessView::GetCheck(Control box) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -64,8 +66,13 @@ int HeadlessView::AskYesNo(const std::string& text) {
   return 0;
 }
 
+void HeadlessView::TellDone() {
+  if (verbose_) ShowMessage(RunSummary());
+}
+
 void HeadlessView::EndProcess(int status) {
-  if (status != 0 && FailureCount() != 0) ShowFailures(Failures());
+  if (status == kExitFailed && FailureCount() != 0) ShowFailures(Failures());
+  if (status == kExitDone) TellDone();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(status);

@@ -25,10 +25,15 @@ class HeadlessView : public View {
   void Destroy() override {}
   void EndProcess(int status) override;
 
+  // With -v, a job that did everything ends with one line saying what it did (TellDone).
+  void SetVerbose(int verbose) { verbose_ = verbose; }
+  void TellDone();
+
  private:
   std::mutex mutex_;
   int checks_[CONTROL_RUN_BUTTON + 1] = {};
   std::string texts_[CONTROL_RUN_BUTTON + 1];
+  int verbose_ = 0;
 };
 
 // Prints each failure as one stderr line as it is noted: set it as the failure listener.

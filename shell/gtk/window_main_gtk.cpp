@@ -198,6 +198,7 @@ void ApplyWindowCss() {
 
 void CreateMainWindow(int automaticRun) {
   appState.settingsPath = SettingsPathForExe();
+  appState.runLogPath = RunLogPath();
   appState.view = CreateGtkView();
   ApplyWindowCss();
   gtkShell.labelCss = gtk_css_provider_new();

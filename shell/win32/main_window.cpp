@@ -95,6 +95,7 @@ static void DecideStartUp() {
 void CreateMainWindow() {
   InitCommonControls();
   appState.settingsPath = SettingsPathForExe();
+  appState.runLogPath = RunLogPath();
   // WM_CREATE runs the single-instance test inside this call; a second instance ends there.
   const HWND window = CreateWindowExA(0, "Plivex", "Plivex", kMainStyle, 0, 0, 248, 162, nullptr,
                                       nullptr, moduleInstance, nullptr);

@@ -45,7 +45,7 @@ TEST_F(GtkFailureTest, AnInteractiveJobEndsWithAMessageListingTenItemsAndCountin
   ASSERT_NE(dialog, 0u) << "no message after the job";
   EXPECT_EQ(x_.Title(window), "Plivex") << "the window is idle again first";
   const std::vector<std::string> lines = Lines(MessageText(dialog));
-  ASSERT_EQ(lines.size(), 15u) << MessageText(dialog);
+  ASSERT_EQ(lines.size(), 17u) << MessageText(dialog);
   EXPECT_EQ(lines[0], "12 items could not be copied or deleted.");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "The next run tries them again.");
@@ -55,6 +55,11 @@ TEST_F(GtkFailureTest, AnInteractiveJobEndsWithAMessageListingTenItemsAndCountin
     EXPECT_NE(lines[i].find(": Is a directory"), std::string::npos) << lines[i];
   }
   EXPECT_EQ(lines[14], "and 2 more");
+  EXPECT_EQ(lines[15], "");
+  const std::string record = box_.Path("state/plivex/last-run.log");
+  EXPECT_EQ(lines[16], "All of them are listed in " + record);
+  EXPECT_NE(box_.ReadFile("state/plivex/last-run.log").find("Items failed: 12\n"),
+            std::string::npos);
   x_.Key(dialog, "Return");
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(dialog); }));
   EXPECT_EQ(box_.ReadFile("dst/ok.txt"), "ok");

@@ -53,20 +53,25 @@ TEST(FailureText, TheMessageListsTenItemsAndCountsTheRest) {
     expected += "\r\ncannot copy " + kSource + "f" + std::to_string(i) + ": Busy";
   }
   expected += "\r\nand 2 more";
-  EXPECT_EQ(FailureMessage(report, kSource, kTarget), expected);
+  EXPECT_EQ(FailureMessage(report, kSource, kTarget, ""), expected) << "no record was written";
+  EXPECT_EQ(
+      FailureMessage(report, kSource, kTarget, "/home/me/.local/state/plivex/last-run.log"),
+      expected + "\r\n\r\nAll of them are listed in /home/me/.local/state/plivex/last-run.log");
   EXPECT_EQ(FailureSummary(report),
             "12 items could not be copied or deleted; the next run tries them again");
 
   // Past the items kept in full, the count still tells how many more there were.
   report.count = 5000;
-  EXPECT_NE(FailureMessage(report, kSource, kTarget).find("\r\nand 4990 more"), std::string::npos);
+  EXPECT_NE(FailureMessage(report, kSource, kTarget, "").find("\r\nand 4990 more"),
+            std::string::npos);
 }
 
 TEST(FailureText, OneItemIsSaidInTheSingular) {
   FailureReport report;
   report.items.push_back(Make(kFailDelete, kSideTarget, "old", "Busy"));
   report.count = 1;
-  EXPECT_EQ(FailureMessage(report, kSource, kTarget),
+  // Every item is listed: the record needs no mention.
+  EXPECT_EQ(FailureMessage(report, kSource, kTarget, "/record.log"),
             "1 item could not be copied or deleted.\r\n\r\nThe next run tries it again.\r\n"
             "\r\ncannot delete " +
                 kTarget + kSep + "old: Busy");

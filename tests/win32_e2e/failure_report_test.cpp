@@ -66,7 +66,7 @@ TEST_F(FailureReport, AnInteractiveJobEndsWithAMessageListingTenItemsAndCounting
   EXPECT_EQ(GetWindow(box, GW_OWNER), window);
   EXPECT_EQ(WindowText(window), "Plivex") << "the window is idle again first";
   const std::vector<std::string> lines = Lines(MessageText(box));
-  ASSERT_EQ(lines.size(), 15u) << MessageText(box);
+  ASSERT_EQ(lines.size(), 17u) << MessageText(box);
   EXPECT_EQ(lines[0], "12 items could not be copied or deleted.");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "The next run tries them again.");
@@ -75,6 +75,13 @@ TEST_F(FailureReport, AnInteractiveJobEndsWithAMessageListingTenItemsAndCounting
     EXPECT_EQ(lines[i].rfind("cannot copy " + source + "f", 0), 0u) << lines[i];
   }
   EXPECT_EQ(lines[14], "and 2 more");
+  // Beside Plivex.ini, the record holds every item.
+  const std::string record = box_.Path("Plivex.log");
+  EXPECT_EQ(lines[15], "");
+  EXPECT_EQ(lines[16], "All of them are listed in " + record);
+  const std::string recorded = ReadTextFile(record);
+  EXPECT_NE(recorded.find("Items failed: 12\n"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("cannot copy " + source + "f21.txt: "), std::string::npos) << recorded;
   EXPECT_TRUE(AnswerMessageBox(box, IDOK));
   EXPECT_EQ(ReadTextFile(target + "ok.txt"), "ok");
   CloseHandle(held_[0]);

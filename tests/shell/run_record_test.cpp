@@ -1,0 +1,111 @@
+// The record of the last run, as a scheduled run leaves it, and the one line a verbose run
+// prints when it did everything.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <sstream>
+
+#include "shell/headless_run.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// Source files whose target counterpart is an older folder: each copy is tried and refused.
+void MakeBlockedFiles(HeadlessRun& run, int count) {
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "blocked" + std::to_string(10 + i);
+    WriteFileText(run.temp.Join("source/" + name), "new");
+    fs::create_directory(run.temp.Join("target/" + name));
+    utimensat(AT_FDCWD, run.temp.Join("target/" + name).c_str(), old, 0);
+  }
+}
+
+TEST(RunRecord, AJobWithFifteenFailuresLeavesEveryOneWholeInTheRecord) {
+  HeadlessRun run;
+  const std::string source = run.temp.Join("source/");
+  const std::string target = run.temp.Join("target/");
+  MakeBlockedFiles(run, 15);
+  fs::create_directories(source + "new/deeper");
+  WriteFileText(source + "new/a.txt", "a");
+  WriteFileText(source + "new/deeper/b.txt", "b");
+  WriteFileText(target + "stale.txt", "stale");
+  WriteFileText(run.SettingsPath(), run.Settings(1, 0, source, target));
+  const std::string record = run.temp.Join("state/plivex/last-run.log");
+  WriteFileText(record, "the record of an earlier run\n");
+
+  EXPECT_EQ(run.Run({"x"}), 1);
+
+  const std::vector<std::string> lines = Lines(ReadFileText(record));
+  ASSERT_EQ(lines.size(), 12u + 15u) << ReadFileText(record);
+  EXPECT_EQ(lines[0], "Plivex: the last run");
+  EXPECT_TRUE(
+      std::regex_match(lines[1], std::regex("Started: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")))
+      << lines[1];
+  EXPECT_TRUE(std::regex_match(lines[2], std::regex("Took: \\d+\\.\\d s"))) << lines[2];
+  const std::vector<std::string> expected = {
+      "Source: " + source,
+      "Target: " + target,
+      "Ended: 15 items could not be copied or deleted",
+      "Files copied: 2",
+      "Folders created: 2",
+      "Entries deleted: 1",
+      "Entries checked: 39",  // 16 + 1 + 2 listed in the source, 17 + 1 + 2 in the target
+      "Items failed: 15",
+      "",
+  };
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[3 + i], expected[i]);
+  std::vector<std::string> failures(lines.begin() + 12, lines.end());
+  std::sort(failures.begin(), failures.end());
+  for (int i = 0; i < 15; ++i) {
+    EXPECT_EQ(failures[static_cast<size_t>(i)],
+              "cannot copy " + source + "blocked" + std::to_string(10 + i) + ": Is a directory");
+  }
+  // Only the record is left: no spool, no half-written new record.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(run.temp.Join("state/plivex"))) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"last-run.log"});
+  EXPECT_EQ(fs::status(record).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(RunRecord, AVerboseRunThatDidEverythingSaysWhatItDidInOneLine) {
+  HeadlessRun run;
+  const std::string source = run.temp.Join("source/");
+  fs::create_directory(source + "sub");
+  WriteFileText(source + "sub/a.txt", "a");
+  WriteFileText(run.SettingsPath(), run.Settings(0, 0, source, run.temp.Join("target/")));
+  for (const auto& arguments : {std::vector<std::string>{"x", "-v"}, {"--verbose", "X"}}) {
+    EXPECT_EQ(run.Run(arguments), 0) << run.errorOutput;
+    EXPECT_TRUE(std::regex_match(run.errorOutput,
+                                 std::regex("Plivex: done in \\d+\\.\\d s: [01] files copied, [01] "
+                                            "folders created, 0 entries deleted \\(\\d+ entries "
+                                            "checked\\)\n")))
+        << run.errorOutput;
+  }
+  EXPECT_EQ(run.Run({"x"}), 0);
+  EXPECT_EQ(run.errorOutput, "") << "quiet without -v, as cron wants";
+}
+
+TEST(RunRecord, ARecordThatCannotBeWrittenIsNoFailureOfTheJob) {
+  HeadlessRun run;
+  WriteFileText(run.temp.Join("source/a.txt"), "a");
+  WriteFileText(run.SettingsPath(),
+                run.Settings(0, 1, run.temp.Join("source/"), run.temp.Join("target/")));
+  // A file where the record's folder should be.
+  WriteFileText(run.temp.Join("state"), "not a folder");
+  EXPECT_EQ(run.Run({"x"}), 0);
+  EXPECT_EQ(run.errorOutput, "");
+  EXPECT_EQ(ReadFileText(run.temp.Join("target/a.txt")), "a");
+}
+
+}  // namespace
