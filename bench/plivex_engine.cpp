@@ -4,11 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/failures.h"
-#include "engine/job_roots.h"
-#include "engine/prune.h"
-#include "engine/stop.h"
-#include "engine/tree_copy.h"
+#include "engine/job.h"
 #include "job/failure_text.h"
 
 static int Usage() {
@@ -23,37 +19,26 @@ static int Usage() {
 }
 
 int main(int argc, char** argv) {
-  std::string folders[2];
+  JobSpec spec;
+  std::string* folders[2] = {&spec.source, &spec.target};
   int folderCount = 0;
-  int synchronize = 0;
-  int flush = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--synchronize") == 0) {
-      synchronize = 1;
+      spec.synchronize = 1;
     } else if (std::strcmp(argv[i], "--no-sync") == 0) {
-      flush = 0;
+      spec.flush = 0;
     } else if (argv[i][0] == '-' || argv[i][0] == 0 || folderCount == 2) {
       return Usage();
     } else {
-      folders[folderCount++] = argv[i];
+      *folders[folderCount++] = argv[i];
     }
   }
   if (folderCount != 2) return Usage();
 
-  std::string& source = folders[0];
-  std::string& target = folders[1];
-  ClearStop();
-  JobRoots roots;
-  OpenJobRoots(source, target, roots);
-  CopyChangedFiles(roots);
-  CopyTree(roots);
-  if (synchronize) PruneTarget(roots);
-  if (flush) FinishJob(roots);
-  CloseJobRoots(roots);
+  const JobResult result = RunJob(spec, nullptr);
   // What could not be done, as a headless job tells it.
-  const FailureReport report = Failures();
-  for (const Failure& failure : report.items) {
-    std::fprintf(stderr, "%s\n", FailureLine(failure, source, target).c_str());
+  for (const Failure& failure : result.failures.items) {
+    std::fprintf(stderr, "%s\n", FailureLine(failure, spec.source, spec.target).c_str());
   }
-  return report.count != 0 ? 1 : 0;
+  return result.failures.count != 0 ? 1 : 0;
 }

@@ -1,31 +1,30 @@
 #pragma once
-// What a job could not do. The walks note every item they could not copy, create, list or
-// delete, and every delete they held back because the source could not answer; the job tells it
-// at its end. The first kFailuresKeptInFull items are kept whole and the rest only counted, so
-// memory stays flat on huge trees. Any thread may call these; a job runs on one worker.
+// What a job could not do: every item it could not copy, create, list or delete, and every
+// delete it held back because the source could not answer. The first kFailuresKeptInFull items
+// are kept whole and the rest only counted, so memory stays flat on huge trees.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-enum FailureAction {
-  kFailCopy = 0,
-  kFailCreate = 1,
-  kFailList = 2,
-  kFailDelete = 3,
-  kFailKept = 4,     // a delete held back on purpose: the source could not say the entry is gone
-  kFailStopped = 5,  // the job stopped itself here: going on could have harmed the data
+enum class FailureAction {
+  kCopy = 0,
+  kCreate = 1,
+  kList = 2,
+  kDelete = 3,
+  kKept = 4,     // a delete held back on purpose: the source could not say the entry is gone
+  kStopped = 5,  // the job stopped itself here: going on could have harmed the data
 };
 
 // Which root a failure's path is relative to.
-enum FailureSide {
-  kSideSource = 0,
-  kSideTarget = 1,
+enum class FailureSide {
+  kSource = 0,
+  kTarget = 1,
 };
 
 struct Failure {
-  int action = kFailCopy;
-  int side = kSideSource;
+  FailureAction action = FailureAction::kCopy;
+  FailureSide side = FailureSide::kSource;
   std::string path;  // relative to the root, platform separators; empty for the root itself
   std::string reason;
 };
@@ -37,26 +36,12 @@ struct FailureReport {
   uint64_t count = 0;          // all of them
 };
 
-// Empties the report for a new job.
-void ClearFailures();
+// A report being filled, with the item noted last.
+struct FailureRecord {
+  FailureReport report;
+  Failure last;
+};
 
-// Notes one failure. The same item noted twice in a row (both copy walks meet an unreadable
-// root, say) counts once. The listener, if any, is told on the calling thread.
-void NoteFailure(int action, int side, const std::string& path, const std::string& reason);
-
-uint64_t FailureCount();
-
-// A copy of the report as it stands.
-FailureReport Failures();
-
-struct FsFolder;
-
-// Notes the failure of the last file-system operation on the entry `name` of the folder (the
-// folder itself for an empty name), with the platform's reason. A null folder is the root.
-void NoteFsFailure(int action, int side, FsFolder* folder, const std::string& name);
-
-// Told of each failure as it is noted (the headless program prints a line); null for none.
-void SetFailureListener(void (*listener)(const Failure& failure));
-
-// Told of each failure before the listener: the record of the run keeps every one; null for none.
-void SetFailureRecorder(void (*recorder)(const Failure& failure));
+// Adds the failure to the record; 0 when it is the item noted last once more (both copy walks
+// meet an unreadable root, say), which counts once. Not thread-safe: the job guards it.
+int RecordFailure(FailureRecord& record, const Failure& failure);

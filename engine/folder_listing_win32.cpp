@@ -26,6 +26,7 @@ int ListOpenFolder(HANDLE folder, std::vector<ListedEntry>& entries) {
       entry.attributes = info->FileAttributes;
       entry.lastWrite.dwLowDateTime = info->LastWriteTime.LowPart;
       entry.lastWrite.dwHighDateTime = static_cast<DWORD>(info->LastWriteTime.HighPart);
+      entry.size = info->EndOfFile.QuadPart;
       entries.push_back(std::move(entry));
       if (info->NextEntryOffset == 0) break;
       record += info->NextEntryOffset;

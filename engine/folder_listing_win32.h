@@ -3,6 +3,7 @@
 // checked, whatever its path leads to by now.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ struct ListedEntry {
   std::wstring name;
   DWORD attributes = 0;
   FILETIME lastWrite = {};
+  int64_t size = 0;
 };
 
 // Every entry of the folder open as `folder` (opened with FILE_LIST_DIRECTORY), "." and ".."

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/stop.h"
+
 // An open folder. Opened by FsOpenRoot or FsOpenChild, released by FsClose (children first).
 struct FsFolder;
 
@@ -41,6 +43,7 @@ struct FsEntry {
   uint32_t owner = 0;
   uint32_t group = 0;
   uint32_t mode = 0;
+  int64_t size = 0;  // of a file, filled with the times
 };
 
 // What the file system of a job's target keeps of names and times, learned from the target root
@@ -91,8 +94,9 @@ int FsCreateFolder(FsFolder* parent, const std::string& name);
 // roots are still in place (FsRootInPlace); a failure or a stop leaves it as it was and leaves no
 // temporary behind. 0, -1, or kFsCopyVanished when the source entry was gone by the time it was
 // opened (deleted while the job ran: nothing to back up).
+// A requested stop cuts the copy short, as a failure.
 const int kFsCopyVanished = 1;
-int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target);
+int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobStop& stop);
 
 // Owners and permission bits, where the platform keeps them (POSIX; the Windows functions do
 // nothing). A copy gets what `cp -a` by the same user gives: the source's owner, group and bits
@@ -150,8 +154,9 @@ std::string FsRelativePath(FsFolder* folder, const std::string& name);
 // The platform's text for why the last failed operation above on this thread failed.
 std::string FsErrorText();
 
-// 1 when that operation failed because the disk, or the user's quota on it, is full.
-int FsDiskFull();
+// 1 when the last failed operation above on this thread failed because the disk (or the user's
+// quota on it) is full.
+int FsErrorIsDiskFull();
 
 // 1 for "." and "..", which a listing may hold and no walk ever judges.
 int IsDotName(const std::string& name);

@@ -11,8 +11,6 @@
 
 #include "engine/fs.h"
 #include "engine/fs_folder_posix.h"
-#include "engine/job_counts.h"
-#include "engine/stop.h"
 
 // Between two looks at the stop flag: small enough to stop within a fraction of a second.
 static const size_t kChunk = 8u << 20;
@@ -30,12 +28,12 @@ static int CreateNamedTemp(int folderFd, std::string& name) {
 
 // Copies the bytes from `begin` up to `end` (or to the end of the file for a negative `end`) with
 // plain reads and writes at the same offsets; 0, or -1 on an error or a stop.
-static int CopyRange(int from, int to, off_t begin, off_t end) {
+static int CopyRange(int from, int to, off_t begin, off_t end, const JobStop& stop) {
   thread_local std::vector<char> buffer(kBufferSize);
   size_t sinceCheck = 0;
   for (off_t at = begin; end < 0 || at < end;) {
     if (sinceCheck >= kChunk) {
-      if (StopRequested()) return -1;
+      if (StopRequested(stop)) return -1;
       sinceCheck = 0;
     }
     size_t want = buffer.size();
@@ -57,7 +55,6 @@ static int CopyRange(int from, int to, off_t begin, off_t end) {
     }
     at += got;
     sinceCheck += static_cast<size_t>(got);
-    CountUp(jobCounts.bytesCopied, static_cast<uint64_t>(got));
   }
   return 0;
 }
@@ -72,14 +69,14 @@ static int KernelCopyRefused(int error) {
 // Copies all of `from` into `to`, the kernel's copy first; 0, or -1 on an error or a stop.
 // The size known from fstat saves the call that would only report the end; a file that grew
 // meanwhile is later than its copy and is copied again on the next run.
-static int CopyDense(int from, int to, off_t size) {
+static int CopyDense(int from, int to, off_t size, const JobStop& stop) {
   for (off_t copied = 0; copied < size;) {
-    if (StopRequested()) return -1;
+    if (StopRequested(stop)) return -1;
     const ssize_t got = copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
     if (got == 0) return 0;
-    if (got < 0) return copied == 0 && KernelCopyRefused(errno) ? CopyRange(from, to, 0, -1) : -1;
+    if (got < 0)
+      return copied == 0 && KernelCopyRefused(errno) ? CopyRange(from, to, 0, -1, stop) : -1;
     copied += got;
-    CountUp(jobCounts.bytesCopied, static_cast<uint64_t>(got));
   }
   return 0;
 }
@@ -87,25 +84,24 @@ static int CopyDense(int from, int to, off_t size) {
 // Copies the data runs of a file with holes one by one and leaves the holes unwritten, so the
 // copy takes no more blocks than its source. 0, -1 on an error or a stop, or 1 when the file
 // system cannot tell data from holes (nothing has been written then).
-static int CopySparse(int from, int to, off_t size) {
+static int CopySparse(int from, int to, off_t size, const JobStop& stop) {
   for (off_t at = 0; at < size;) {
-    if (StopRequested()) return -1;
+    if (StopRequested(stop)) return -1;
     const off_t data = lseek(from, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) break;  // only a hole is left
     if (data < 0) return at == 0 && (errno == EINVAL || errno == EOPNOTSUPP) ? 1 : -1;
     const off_t hole = lseek(from, data, SEEK_HOLE);
     if (hole < 0) return -1;
     for (off_t in = data, out = data; in < hole;) {
-      if (StopRequested()) return -1;
+      if (StopRequested(stop)) return -1;
       const size_t want = static_cast<size_t>(std::min<off_t>(hole - in, kChunk));
       const ssize_t got = copy_file_range(from, &in, to, &out, want, 0);
       if (got < 0 && in == data && KernelCopyRefused(errno)) {
-        if (CopyRange(from, to, data, hole) != 0) return -1;
+        if (CopyRange(from, to, data, hole, stop) != 0) return -1;
         break;
       }
       if (got < 0) return -1;
       if (got == 0) return 0;  // the file shrank meanwhile: it is later than its copy
-      CountUp(jobCounts.bytesCopied, static_cast<uint64_t>(got));
     }
     at = hole;
   }
@@ -114,13 +110,13 @@ static int CopySparse(int from, int to, off_t size) {
 }
 
 // Copies all of `from` into `to`, keeping the holes of a file that has any; 0, or -1.
-static int CopyData(int from, int to, const struct stat& st) {
+static int CopyData(int from, int to, const struct stat& st, const JobStop& stop) {
   // Fewer blocks than bytes is the mark of holes; a dense file takes the straight path.
   if (st.st_blocks * 512 < st.st_size) {
-    const int sparse = CopySparse(from, to, st.st_size);
+    const int sparse = CopySparse(from, to, st.st_size, stop);
     if (sparse <= 0) return sparse;
   }
-  return CopyDense(from, to, st.st_size);
+  return CopyDense(from, to, st.st_size, stop);
 }
 
 // Sets the last-write time of a copy in place once more where the file system may have changed
@@ -164,7 +160,7 @@ int RootsStillThere(FsFolder* source, FsFolder* target) {
 }
 
 static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* source, FsFolder* target,
-                       int targetFolderFd) {
+                       int targetFolderFd, const JobStop& stop) {
   const int from =
       openat(sourceFolderFd, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (from < 0) return errno == ENOENT ? kFsCopyVanished : FsFail(errno);
@@ -184,7 +180,8 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* sourc
   }
   // The first failure's errno, kept past the clean-up calls that follow it.
   int error = to < 0 ? errno : 0;
-  if (error == 0 && CopyData(from, to, st) != 0) error = StopRequested() ? ECANCELED : errno;
+  if (error == 0 && CopyData(from, to, st, stop) != 0)
+    error = StopRequested(stop) ? ECANCELED : errno;
   if (error == 0) error = SetCopyAttributes(target, to, st);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (error == 0 && futimens(to, times) != 0) error = errno;
@@ -207,7 +204,7 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* sourc
   if (to >= 0) close(to);
   close(from);
   if (error != 0) return FsFail(error);
-  if (StopRequested()) error = ECANCELED;
+  if (StopRequested(stop)) error = ECANCELED;
   if (error == 0 &&
       renameat(targetFolderFd, tempName.c_str(), targetFolderFd, entry.name.c_str()) != 0) {
     error = CreationError(errno, entry.name);
@@ -260,11 +257,11 @@ static int CopyLink(int sourceFolderFd, const FsEntry& entry, FsFolder* source, 
   return 0;
 }
 
-int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
+int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobStop& stop) {
   const int sourceFd = FolderFd(source);
   const int targetFd = FolderFd(target);
   if (sourceFd < 0 || targetFd < 0) return -1;
-  if (entry.kind == kFsFile) return CopyRegular(sourceFd, entry, source, target, targetFd);
+  if (entry.kind == kFsFile) return CopyRegular(sourceFd, entry, source, target, targetFd, stop);
   if (entry.kind == kFsLink) return CopyLink(sourceFd, entry, source, target, targetFd);
   return FsFail(EINVAL);
 }

@@ -34,8 +34,8 @@ std::string FsErrorText() {
   return strerror_r(fsError, buffer, sizeof buffer);
 }
 
-int FsDiskFull() {
-  return fsError == ENOSPC || fsError == EDQUOT ? 1 : 0;
+int FsErrorIsDiskFull() {
+  return fsError == ENOSPC || fsError == EDQUOT;
 }
 
 int IsAbsenceError(int error) {
@@ -213,6 +213,7 @@ static void FillStatus(FsEntry& entry, const struct stat& st) {
   entry.owner = st.st_uid;
   entry.group = st.st_gid;
   entry.mode = st.st_mode;
+  entry.size = static_cast<int64_t>(st.st_size);
 }
 
 static int KindOfDirent(unsigned char type) {
@@ -248,6 +249,7 @@ static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& 
       entry.name = d->d_name;
       entry.kind = KindOfDirent(d->d_type);
       entry.time = FsTime();
+      entry.size = 0;
       if (entry.kind == -1 || (fileTimes && entry.kind != kFsFolder)) {
         struct stat st;
         if (fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -5,7 +5,6 @@
 #include "engine/fs.h"
 #include "engine/fs_win32.h"
 #include "engine/paths.h"
-#include "engine/stop.h"
 #include "engine/wide_path_win32.h"
 
 // A folder is held open while the walks work in it, and is listed through that handle. Entries
@@ -31,10 +30,6 @@ static int FsFail(DWORD error) {
   return -1;
 }
 
-int FsDiskFull() {
-  return fsError == ERROR_DISK_FULL || fsError == ERROR_HANDLE_DISK_FULL ? 1 : 0;
-}
-
 static std::string SystemMessage(DWORD error) {
   wchar_t* message = nullptr;
   const DWORD length = FormatMessageW(
@@ -47,6 +42,10 @@ static std::string SystemMessage(DWORD error) {
     text.pop_back();
   }
   return text.empty() ? "error " + std::to_string(error) : text;
+}
+
+int FsErrorIsDiskFull() {
+  return fsError == ERROR_DISK_FULL || fsError == ERROR_HANDLE_DISK_FULL;
 }
 
 std::string FsErrorText() {
@@ -81,12 +80,18 @@ int KindOfAttributes(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kFsFolder : kFsFile;
 }
 
+static int64_t SizeOf(const WIN32_FIND_DATAW& data) {
+  return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
+                              data.nFileSizeLow);
+}
+
 static FsEntry EntryOf(const wchar_t* name, size_t length, DWORD attributes,
-                       const FILETIME& lastWrite) {
+                       const FILETIME& lastWrite, int64_t size) {
   FsEntry entry;
   entry.name = Utf8Text(name, length);
   entry.kind = KindOfAttributes(attributes);
   entry.time = TimeOf(lastWrite);
+  entry.size = size;
   return entry;
 }
 
@@ -255,7 +260,7 @@ static int ListTrimmed(FsFolder* folder, std::vector<FsEntry>& entries) {
   }
   do {
     entries.push_back(EntryOf(data.cFileName, wcslen(data.cFileName), data.dwFileAttributes,
-                              data.ftLastWriteTime));
+                              data.ftLastWriteTime, SizeOf(data)));
   } while (FindNextFileW(search, &data));
   const DWORD error = GetLastError();
   FindClose(search);
@@ -270,8 +275,8 @@ int FsList(FsFolder* folder, int trimmed, int, std::vector<FsEntry>& entries) {
   const DWORD error = GetLastError();
   entries.reserve(listed.size());
   for (const ListedEntry& entry : listed) {
-    entries.push_back(
-        EntryOf(entry.name.data(), entry.name.size(), entry.attributes, entry.lastWrite));
+    entries.push_back(EntryOf(entry.name.data(), entry.name.size(), entry.attributes,
+                              entry.lastWrite, entry.size));
   }
   return result == 0 ? 0 : FsFail(error);
 }
@@ -290,8 +295,8 @@ int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
     return kFsFailed;
   }
   FindClose(search);
-  entry =
-      EntryOf(data.cFileName, wcslen(data.cFileName), data.dwFileAttributes, data.ftLastWriteTime);
+  entry = EntryOf(data.cFileName, wcslen(data.cFileName), data.dwFileAttributes,
+                  data.ftLastWriteTime, SizeOf(data));
   return kFsFound;
 }
 
@@ -302,9 +307,9 @@ int FsCreateFolder(FsFolder* parent, const std::string& name) {
 }
 
 static DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER,
-                                   DWORD, DWORD, HANDLE, HANDLE, LPVOID) {
+                                   DWORD, DWORD, HANDLE, HANDLE, LPVOID stop) {
   // Cancelling makes the system delete the partial copy.
-  return StopRequested() ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
+  return StopRequested(*static_cast<const JobStop*>(stop)) ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
 }
 
 static void RemoveTemp(const std::wstring& temp) {
@@ -339,7 +344,7 @@ static DWORD ListedAttributes(FsFolder* folder, const std::wstring& name) {
 // own copy, which reads nothing through it; a link to a folder has no copy of its own here. What
 // the copy made must be a link too: a file swapped in for the link meanwhile is not kept.
 static int CopyLinkToTemp(FsFolder* source, const std::wstring& name, FsFolder* target,
-                          std::wstring& temp) {
+                          std::wstring& temp, const JobStop& stop) {
   const DWORD attributes = ListedAttributes(source, name);
   if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FsFail(ERROR_NOT_SUPPORTED);
@@ -357,7 +362,7 @@ static int CopyLinkToTemp(FsFolder* source, const std::wstring& name, FsFolder* 
       return FsFail(kErrorLeadsElsewhere);
     }
     const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS || StopRequested()) {
+    if (error != ERROR_FILE_EXISTS || StopRequested(stop)) {
       RemoveTemp(temp);
       return FsFail(error);
     }
@@ -394,10 +399,11 @@ static HANDLE CreateTemp(FsFolder* target, std::wstring& temp) {
 }
 
 // Copies the open file's data and then its last-write time and attributes into the temporary.
-static DWORD CopyData(HANDLE from, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to) {
+static DWORD CopyData(HANDLE from, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to,
+                      const JobStop& stop) {
   static thread_local std::vector<char> buffer(1 << 20);
   for (;;) {
-    if (StopRequested()) return ERROR_CANCELLED;
+    if (StopRequested(stop)) return ERROR_CANCELLED;
     DWORD read = 0;
     if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
       return GetLastError();
@@ -420,7 +426,7 @@ static DWORD CopyData(HANDLE from, const BY_HANDLE_FILE_INFORMATION& info, HANDL
 // The source file is opened, checked to be the entry listed, and read through that handle: a
 // link swapped in for it, or for a folder above it, is reported and nothing is read through it.
 static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* target,
-                          std::wstring& temp) {
+                          std::wstring& temp, const JobStop& stop) {
   const std::wstring from = source->wide + name;
   const HANDLE file =
       CreateFileW(from.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
@@ -448,7 +454,7 @@ static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* 
     CloseHandle(file);
     return -1;
   }
-  error = CopyData(file, info, copy);
+  error = CopyData(file, info, copy, stop);
   CloseHandle(file);
   CloseHandle(copy);
   if (error != 0) {
@@ -486,7 +492,7 @@ static DWORD LandCopy(const std::wstring& temp, FsFolder* target, const std::wst
   return error;
 }
 
-int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
+int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobStop& stop) {
   if (entry.kind != kFsFile && entry.kind != kFsLink) return FsFail(ERROR_NOT_SUPPORTED);
   const std::wstring name = WideText(entry.name);
   // Room for the temporary's name beside the entry's.
@@ -496,11 +502,11 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target) {
   }
   // The copy goes to a temporary name and replaces the old file only once it is complete.
   std::wstring temp;
-  const int copied = entry.kind == kFsLink ? CopyLinkToTemp(source, name, target, temp)
+  const int copied = entry.kind == kFsLink ? CopyLinkToTemp(source, name, target, temp, stop)
                                            : CopyFileToTemp(source, name, target, temp);
   if (copied != 0) return copied;
   // The copy lands only while both roots are still the folders the job started with.
-  const DWORD error = StopRequested() ? ERROR_CANCELLED
+  const DWORD error = StopRequested(stop) ? ERROR_CANCELLED
                       : !FsRootInPlace(target) || !FsRootInPlace(source)
                           ? ERROR_PATH_NOT_FOUND
                           : LandCopy(temp, target, name);

@@ -4,12 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/failures.h"
 #include "engine/fold_name.h"
 #include "engine/fs.h"
-#include "engine/job_counts.h"
+#include "engine/job_context.h"
 #include "engine/paths.h"
-#include "engine/stop.h"
 
 namespace {
 
@@ -139,8 +137,8 @@ int AbsenceConfirmed(const PruneLevel& level) {
 }
 
 // Notes a target entry that stays because the source could not say whether it has it.
-void NoteKept(FsFolder* target, const std::string& name, const std::string& why) {
-  NoteFailure(kFailKept, kSideTarget, FsRelativePath(target, name), why);
+void NoteKept(JobContext& job, FsFolder* target, const std::string& name, const std::string& why) {
+  NoteFailure(job, FailureAction::kKept, FailureSide::kTarget, FsRelativePath(target, name), why);
 }
 
 std::string SourceUnreadable() {
@@ -149,26 +147,23 @@ std::string SourceUnreadable() {
 
 }  // namespace
 
-void PruneTarget(const JobRoots& roots) {
-  // Where the walk lists by path (Windows), the listing is only as good as the roots.
-  if (roots.source == nullptr || roots.target == nullptr) return;
-  if (!RootsInPlace(roots.source, roots.target)) return;
-  const int foldsCase = FsTraitsOf(roots.target).foldsCase;
+void PruneTarget(JobContext& job) {
+  if (!RootsInPlace(job)) return;
+  const int foldsCase = job.traits.foldsCase;
   std::vector<PruneLevel> levels(1);
-  levels[0].target = roots.target;
-  levels[0].source = roots.source;
-  if (FsList(roots.target, 1, 0, levels[0].entries) != 0) {
-    NoteFsFailure(kFailList, kSideTarget, roots.target, "");
+  levels[0].target = job.target;
+  levels[0].source = job.source;
+  if (FsList(job.target, 1, 0, levels[0].entries) != 0) {
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, job.target, "");
   }
-  CountListed(levels[0].entries);
   if (HoldsEntries(levels[0].entries, 1) && ListSource(levels[0]) == 0 &&
       !HoldsEntries(levels[0].sourceNames, 0)) {
-    NoteKept(roots.target, "", "not deleted, the source folder is empty");
+    NoteKept(job, job.target, "", "not deleted, the source folder is empty");
     return;
   }
   size_t depth = 0;
   for (;;) {
-    if (StopRequested()) break;
+    if (Stopped(job)) break;
     PruneLevel& level = levels[depth];
     if (level.next == level.entries.size()) {
       if (depth == 0) break;
@@ -181,7 +176,7 @@ void PruneTarget(const JobRoots& roots) {
     const FsEntry& entry = level.entries[level.next++];
     if (IsDotName(entry.name)) continue;
     if (entry.kind != kFsFolder && IsTempName(entry.name)) {
-      if (!RootsInPlace(roots.source, roots.target)) break;
+      if (!RootsInPlace(job)) break;
       FsDelete(level.target, entry.name);  // left by an interrupted copy
       continue;
     }
@@ -189,20 +184,20 @@ void PruneTarget(const JobRoots& roots) {
     const int answer = SourceAnswer(level, entry.name, foldsCase, sourceName);
     if (answer == kFsFailed) {
       // Unknown: neither deleted nor looked into.
-      NoteKept(level.target, entry.name, SourceUnreadable());
+      NoteKept(job, level.target, entry.name, SourceUnreadable());
       continue;
     }
     if (answer == kFsAbsent) {
       if (foldsCase && DiskMayHoldItAs(level, entry.name)) continue;
       // A root that moved stops the job; a folder below it that moved keeps this entry.
-      if (!RootsInPlace(roots.source, roots.target)) break;
+      if (!RootsInPlace(job)) break;
       if (!AbsenceConfirmed(level)) {
-        NoteKept(level.target, entry.name,
+        NoteKept(job, level.target, entry.name,
                  "not deleted, the source folder is no longer where it was");
       } else if (FsDelete(level.target, entry.name) != 0) {
-        NoteFsFailure(kFailDelete, kSideTarget, level.target, entry.name);
+        NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, entry.name);
       } else {
-        CountUp(jobCounts.entriesDeleted);
+        ++job.counts.entriesDeleted;
       }
       continue;
     }
@@ -211,13 +206,14 @@ void PruneTarget(const JobRoots& roots) {
     FsFolder* targetFolder = nullptr;
     const int targetState = FsOpenChild(level.target, entry.name, &targetFolder);
     if (targetState != kFsFound) {
-      if (targetState == kFsFailed) NoteFsFailure(kFailList, kSideTarget, level.target, entry.name);
+      if (targetState == kFsFailed)
+        NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, level.target, entry.name);
       continue;
     }
     FsFolder* sourceFolder = nullptr;
     const int sourceState = FsOpenChild(level.source, sourceName, &sourceFolder);
     if (sourceState == kFsFailed) {
-      NoteKept(level.target, entry.name, SourceUnreadable());
+      NoteKept(job, level.target, entry.name, SourceUnreadable());
       FsClose(targetFolder);
       continue;
     }
@@ -236,21 +232,12 @@ void PruneTarget(const JobRoots& roots) {
     child.sourceFolded.clear();
     child.diskFoldsMore = -1;
     if (FsList(targetFolder, 1, 0, child.entries) != 0) {
-      NoteFsFailure(kFailList, kSideTarget, targetFolder, "");
+      NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, targetFolder, "");
     }
-    CountListed(child.entries);
-    PassFolder(targetFolder);
     ++depth;
   }
   for (; depth > 0; --depth) {
     FsClose(levels[depth].target);
     FsClose(levels[depth].source);
   }
-}
-
-void PruneTarget(const std::string& target, std::string& source) {
-  EnsureTrailingSeparator(source);
-  JobRoots roots;
-  if (OpenJobRoots(source, target, roots)) PruneTarget(roots);
-  CloseJobRoots(roots);
 }

@@ -4,21 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/failures.h"
 #include "engine/fold_name.h"
 #include "engine/fs.h"
-#include "engine/job_counts.h"
+#include "engine/job_context.h"
 #include "engine/paths.h"
-#include "engine/stop.h"
 #include "engine/write_time.h"
 
 namespace {
-
-// What one copy walk knows of its target, learned once when it opens the target root.
-struct CopyWalk {
-  FsTraits traits;
-  TimeRule rule;
-};
 
 // One folder pair of the walk, with the source folder's listing read once into memory: it
 // serves the files pass and then the subfolders pass, and no listing stays open below it.
@@ -51,10 +43,11 @@ std::vector<size_t> KeptOfTwins(const std::vector<FsEntry>& entries) {
 }
 
 // Notes a source entry left out because another source name is the same name on the target.
-void NoteTwin(CopyLevel& level, const std::vector<FsEntry>& entries, size_t index,
+void NoteTwin(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& entries, size_t index,
               const std::vector<size_t>& kept) {
   NoteFailure(
-      kFailCopy, kSideSource, FsRelativePath(level.source, entries[index].name),
+      job, job, FailureAction::kCopy, FailureSide::kSource,
+      FsRelativePath(level.source, entries[index].name),
       "another source name, " + entries[kept[index]].name + ", is the same name on the target");
 }
 
@@ -76,186 +69,185 @@ std::string TargetSpelling(CopyLevel& level, const std::string& name) {
 }
 
 // On a target that folds case, gives the target's file of the name the source's spelling.
-void MatchSpelling(CopyWalk& walk, CopyLevel& level, const std::string& name) {
-  if (!walk.traits.foldsCase) return;
+void MatchSpelling(JobContext& job, CopyLevel& level, const std::string& name) {
+  if (!job.traits.foldsCase) return;
   const std::string stored = TargetSpelling(level, name);
   if (stored.empty() || stored == name) return;
-  if (!RootsInPlace(level.source, level.target)) return;
+  if (!RootsInPlace(job)) return;
   if (FsRenameCase(level.target, stored, name) != 0) {
-    NoteFailure(kFailCopy, kSideSource, FsRelativePath(level.source, name),
+    NoteFailure(job, job, FailureAction::kCopy, FailureSide::kSource,
+                FsRelativePath(level.source, name),
                 "the target keeps it as " + stored + " (" + FsErrorText() + ")");
   }
 }
 
 // Copy decision: 1 copies (no counterpart, or the source later at the target's resolution).
-int CopyDecision(CopyWalk& walk, const FsEntry& source, FsFolder* target, FsEntry& counterpart) {
+int CopyDecision(JobContext& job, const FsEntry& source, FsFolder* target, FsEntry& counterpart) {
   // A failed lookup counts as no counterpart, as a missing one does: the copy is tried and fails
   // on its own if the target can't take it.
   if (FsLookup(target, source.name, counterpart) != kFsFound) return 1;
-  return CompareWriteTimes(source.time, counterpart.time, walk.rule);
+  return CompareWriteTimes(source.time, counterpart.time, job.rule);
 }
 
 // Gives an entry that needs no copy the owner and bits a copy would get now (a backup made by an
 // earlier version may differ); from the statuses already read, so a rescan costs nothing more.
 // 1 when only a fresh copy can.
-int KeepAttributes(CopyLevel& level, const FsEntry& entry, const FsEntry& counterpart) {
+int KeepAttributes(JobContext& job, CopyLevel& level, const FsEntry& entry,
+                   const FsEntry& counterpart) {
   if (FsAttributesMatch(level.target, entry, counterpart)) return 0;
-  if (!RootsInPlace(level.source, level.target)) return 0;
+  if (!RootsInPlace(job)) return 0;
   const int result = FsMatchAttributes(level.source, entry, level.target);
-  if (result == -1 && !StopRequested() && RootsInPlace(level.source, level.target)) {
-    NoteFsFailure(kFailCopy, kSideSource, level.source, entry.name);
+  if (result == -1 && !Stopped(job) && RootsInPlace(job)) {
+    NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
   }
   return result == kFsCopyAgain;
 }
 
 // Gives a folder pair's target the owner and bits of its source (see FsMatchFolder).
-void MatchFolder(CopyLevel& level, int created) {
-  if (FsMatchFolder(level.source, level.target, created) == 0 || StopRequested()) return;
-  if (RootsInPlace(level.source, level.target)) {
-    NoteFsFailure(kFailCopy, kSideSource, level.source, "");
+void MatchFolder(JobContext& job, CopyLevel& level, int created) {
+  if (FsMatchFolder(level.source, level.target, created) == 0 || Stopped(job)) return;
+  if (RootsInPlace(job)) {
+    NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, "");
   }
 }
 
 // The twins of a listing on a target that folds case (see KeptOfTwins); empty on any other.
-std::vector<size_t> TwinsOf(const CopyWalk& walk, const std::vector<FsEntry>& entries) {
-  return walk.traits.foldsCase ? KeptOfTwins(entries) : std::vector<size_t>();
+std::vector<size_t> TwinsOf(const JobContext& job, const std::vector<FsEntry>& entries) {
+  return job.traits.foldsCase ? KeptOfTwins(entries) : std::vector<size_t>();
 }
 
 // The files of one folder pair, from its listing and its twins.
-void CopyFilesOf(CopyWalk& walk, CopyLevel& level, const std::vector<FsEntry>& entries,
+void CopyFilesOf(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& entries,
                  const std::vector<size_t>& kept) {
   FsEntry counterpart;
-  CountListed(entries);
-  PassFolder(level.source);
   for (size_t i = 0; i < entries.size(); ++i) {
     const FsEntry& entry = entries[i];
-    if (StopRequested()) return;
+    if (Stopped(job) || job.diskFull) return;
     // Temporaries of an interrupted copy are never data, wherever they turn up.
     if (entry.kind == kFsFolder || IsTempName(entry.name)) continue;
     if (!kept.empty() && kept[i] != i) {
-      NoteTwin(level, entries, i, kept);
+      NoteTwin(job, level, entries, i, kept);
       continue;
     }
-    MatchSpelling(walk, level, entry.name);
-    if (CopyDecision(walk, entry, level.target, counterpart) != 1 &&
-        !KeepAttributes(level, entry, counterpart)) {
+    ++job.counts.entriesChecked;
+    MatchSpelling(job, level, entry.name);
+    if (CopyDecision(job, entry, level.target, counterpart) != 1 &&
+        !KeepAttributes(job, level, entry, counterpart)) {
       continue;
     }
     if (!level.leftoversRemoved) {
       // The level's first write; each copy itself confirms the roots again before it lands.
-      if (!RootsInPlace(level.source, level.target)) return;
+      if (!RootsInPlace(job)) return;
       // An interrupted copy is retried here, so this is where its leftovers are met.
       FsRemoveLeftovers(level.target);
       level.leftoversRemoved = 1;
     }
-    // A copy cut short by a stop is the stop's doing, not a failure.
-    const int copied = FsCopy(level.source, entry, level.target);
-    if (copied == 0) CountUp(jobCounts.filesCopied);
-    if (copied == -1 && !StopRequested()) {
-      if (!RootsInPlace(level.source, level.target)) return;
-      if (FsDiskFull()) {
-        StopCopyForFullDisk();
+    const int copied = FsCopy(level.source, entry, level.target, *job.stop);
+    if (copied == 0) {
+      ++job.counts.filesCopied;
+      job.counts.bytesCopied += static_cast<uint64_t>(entry.size);
+    } else if (copied == -1 && !Stopped(job)) {
+      // A copy cut short by a stop is the stop's doing, not a failure.
+      if (!RootsInPlace(job)) return;
+      if (FsErrorIsDiskFull()) {
+        NoteDiskFull(job);
         return;
       }
-      NoteFsFailure(kFailCopy, kSideSource, level.source, entry.name);
+      NoteFsFailure(job, job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
     }
   }
 }
 
+// Tells the caller's events of a folder whose files are done.
+void ReportProgress(JobContext& job, FsFolder* source) {
+  if (job.events != nullptr) job.events->OnProgress(job.counts, FsRelativePath(source, ""));
+}
+
 // Starts a level on a fresh folder pair whose source listing is read.
-void ResetLevel(CopyWalk& walk, CopyLevel& level) {
+void ResetLevel(JobContext& job, CopyLevel& level) {
   level.next = 0;
   level.leftoversRemoved = 0;
   level.targetNames.clear();
   level.targetListed = 0;
-  level.kept = TwinsOf(walk, level.entries);
+  level.kept = TwinsOf(job, level.entries);
 }
 
 // Reads the level's listing and copies its files.
-void EnterLevel(CopyWalk& walk, CopyLevel& level, int trimmed) {
+void EnterLevel(JobContext& job, CopyLevel& level, int trimmed) {
   if (FsList(level.source, trimmed, 1, level.entries) != 0) {
-    NoteFsFailure(kFailList, kSideSource, level.source, "");
+    NoteFsFailure(job, job, FailureAction::kList, FailureSide::kSource, level.source, "");
   }
-  ResetLevel(walk, level);
+  ResetLevel(job, level);
   if (FsTrimChangesListing(level.source)) {
     std::vector<FsEntry> asGiven;
     if (FsList(level.source, 0, 1, asGiven) != 0) {
-      NoteFsFailure(kFailList, kSideSource, level.source, "");
+      NoteFsFailure(job, job, FailureAction::kList, FailureSide::kSource, level.source, "");
     }
-    CopyFilesOf(walk, level, asGiven, TwinsOf(walk, asGiven));
+    CopyFilesOf(job, level, asGiven, TwinsOf(job, asGiven));
   } else {
-    CopyFilesOf(walk, level, level.entries, level.kept);
+    CopyFilesOf(job, level, level.entries, level.kept);
   }
+  ReportProgress(job, level.source);
 }
 
 // Opens the target's counterpart of a source subfolder, creating it when the target lacks the
 // name (and then setting *created); null when there is no folder to fill.
-FsFolder* OpenTargetFolder(const CopyLevel& level, const std::string& name, int* created) {
+FsFolder* OpenTargetFolder(JobContext& job, const CopyLevel& level, const std::string& name,
+                           int* created) {
   FsFolder* target = level.target;
   FsFolder* folder = nullptr;
   // Mostly the folder is there already: opening it is the only query then. A file or link of
   // that name makes the creation fail, and nothing below it can be copied.
   const int state = FsOpenChild(target, name, &folder);
   if (state == kFsFound) return folder;
-  if (state == kFsAbsent && !RootsInPlace(level.source, target)) return nullptr;
+  if (state == kFsAbsent && !RootsInPlace(job)) return nullptr;
   if (state == kFsAbsent && FsCreateFolder(target, name) != 0) {
-    if (FsDiskFull()) {
-      StopCopyForFullDisk();
+    if (FsErrorIsDiskFull()) {
+      NoteDiskFull(job);
     } else {
-      NoteFsFailure(kFailCreate, kSideTarget, target, name);
+      NoteFsFailure(job, job, FailureAction::kCreate, FailureSide::kTarget, target, name);
     }
     return nullptr;
   }
   *created = state == kFsAbsent;
-  if (state == kFsAbsent) CountUp(jobCounts.foldersCreated);
+  if (state == kFsAbsent) ++job.counts.foldersCreated;
   if (state == kFsFailed || FsOpenChild(target, name, &folder) != kFsFound) {
-    NoteFsFailure(kFailList, kSideTarget, target, name);
+    NoteFsFailure(job, job, FailureAction::kList, FailureSide::kTarget, target, name);
   }
   return folder;
 }
 
-CopyWalk WalkOnto(FsFolder* targetRoot) {
-  CopyWalk walk;
-  walk.traits = FsTraitsOf(targetRoot);
-  walk.rule = TimeRuleFor(walk.traits);
-  return walk;
-}
-
 }  // namespace
 
-void CopyChangedFiles(const JobRoots& roots) {
-  // Where the walk lists by path (Windows), the listing is only as good as the roots.
-  if (roots.source == nullptr || roots.target == nullptr) return;
-  if (!RootsInPlace(roots.source, roots.target)) return;
-  CopyWalk walk = WalkOnto(roots.target);
+void CopyChangedFiles(JobContext& job) {
+  if (!RootsInPlace(job)) return;
   CopyLevel level;
-  level.source = roots.source;
-  level.target = roots.target;
+  level.source = job.source;
+  level.target = job.target;
   // A listing that ends early still has the entries read before it ended handled.
   if (FsList(level.source, 0, 1, level.entries) != 0) {
-    NoteFsFailure(kFailList, kSideSource, level.source, "");
+    NoteFsFailure(job, job, FailureAction::kList, FailureSide::kSource, level.source, "");
   }
-  CopyFilesOf(walk, level, level.entries, TwinsOf(walk, level.entries));
+  CopyFilesOf(job, level, level.entries, TwinsOf(job, level.entries));
+  ReportProgress(job, level.source);
 }
 
-void CopyTree(const JobRoots& roots) {
-  if (roots.source == nullptr || roots.target == nullptr) return;
-  if (!RootsInPlace(roots.source, roots.target)) return;
-  FsFolder* sourceRoot = roots.source;
-  FsFolder* targetRoot = roots.target;
+void CopyTree(JobContext& job) {
+  if (!RootsInPlace(job)) return;
+  FsFolder* sourceRoot = job.source;
+  FsFolder* targetRoot = job.target;
   // An explicit stack instead of recursion: the depth of the tree never reaches the call stack.
   // Levels are reused, so their listings keep their memory from one folder to the next.
-  CopyWalk walk = WalkOnto(targetRoot);
   std::vector<CopyLevel> levels(1);
   levels[0].source = sourceRoot;
   levels[0].target = targetRoot;
   if (FsList(sourceRoot, 1, 0, levels[0].entries) != 0) {
-    NoteFsFailure(kFailList, kSideSource, sourceRoot, "");
+    NoteFsFailure(job, job, FailureAction::kList, FailureSide::kSource, sourceRoot, "");
   }
-  ResetLevel(walk, levels[0]);
+  ResetLevel(job, levels[0]);
   size_t depth = 0;
   for (;;) {
-    if (StopRequested()) break;
+    if (Stopped(job) || job.diskFull) break;
     CopyLevel& level = levels[depth];
     if (level.next == level.entries.size()) {
       if (depth == 0) break;
@@ -269,19 +261,21 @@ void CopyTree(const JobRoots& roots) {
     const FsEntry& entry = level.entries[index];
     if (entry.kind != kFsFolder || IsDotName(entry.name)) continue;
     if (!level.kept.empty() && level.kept[index] != index) {
-      NoteTwin(level, level.entries, index, level.kept);
+      NoteTwin(job, level, level.entries, index, level.kept);
       continue;
     }
     // A folder keeps the target's spelling: a FUSE FAT driver loses the contents of a folder it
     // renames, and the disk finds it by either spelling.
     int created = 0;
-    FsFolder* targetFolder = OpenTargetFolder(level, entry.name, &created);
+    FsFolder* targetFolder = OpenTargetFolder(job, level, entry.name, &created);
     if (targetFolder == nullptr) continue;
     FsFolder* sourceFolder = nullptr;
     const int sourceState = FsOpenChild(level.source, entry.name, &sourceFolder);
     if (sourceState != kFsFound) {
       // Absent: gone or replaced by a link since the listing, nothing to copy.
-      if (sourceState == kFsFailed) NoteFsFailure(kFailList, kSideSource, level.source, entry.name);
+      if (sourceState == kFsFailed)
+        NoteFsFailure(job, job, FailureAction::kList, FailureSide::kSource, level.source,
+                      entry.name);
       FsClose(targetFolder);
       continue;
     }
@@ -290,24 +284,11 @@ void CopyTree(const JobRoots& roots) {
     child.source = sourceFolder;
     child.target = targetFolder;
     ++depth;
-    MatchFolder(child, created);
-    EnterLevel(walk, child, 1);
+    MatchFolder(job, child, created);
+    EnterLevel(job, child, 1);
   }
   for (; depth > 0; --depth) {
     FsClose(levels[depth].target);
     FsClose(levels[depth].source);
   }
-}
-
-void CopyChangedFiles(const std::string& source, const std::string& target) {
-  JobRoots roots;
-  if (OpenJobRoots(source, target, roots)) CopyChangedFiles(roots);
-  CloseJobRoots(roots);
-}
-
-void CopyTree(const std::string& source, std::string& target) {
-  EnsureTrailingSeparator(target);
-  JobRoots roots;
-  if (OpenJobRoots(source, target, roots)) CopyTree(roots);
-  CloseJobRoots(roots);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/job.h"
+
 class View;
 
 struct AppState {
@@ -25,6 +27,13 @@ struct AppState {
   std::thread workerThread;
   // 1 from StartJob's acceptance until the worker has ended: at most one worker at a time.
   std::atomic<int> jobActive{0};
+  // The running job's stop: a close or a signal requests it.
+  JobStop stop;
+  // Told of each failure and of the progress of a running job (the headless program prints
+  // them); null for none. Set by the shell before a job starts.
+  JobEvents* jobListener = nullptr;
+  // What the last job that was not stopped by the user handed back; read once the worker ended.
+  JobResult lastResult;
 };
 
 extern AppState appState;

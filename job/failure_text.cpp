@@ -23,8 +23,9 @@ std::string Count(uint64_t count) {
 
 std::string FailureLine(const Failure& failure, const std::string& sourceRoot,
                         const std::string& targetRoot) {
-  const std::string& root = failure.side == kSideSource ? sourceRoot : targetRoot;
-  return kActionWords[failure.action] + FullPath(root, failure.path) + ": " + failure.reason;
+  const std::string& root = failure.side == FailureSide::kSource ? sourceRoot : targetRoot;
+  return kActionWords[static_cast<int>(failure.action)] + FullPath(root, failure.path) + ": " +
+         failure.reason;
 }
 
 std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,

@@ -4,13 +4,8 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/failures.h"
-#include "engine/job_counts.h"
-#include "engine/job_roots.h"
+#include "engine/job.h"
 #include "engine/paths.h"
-#include "engine/prune.h"
-#include "engine/stop.h"
-#include "engine/tree_copy.h"
 #include "job/app_state.h"
 #include "job/checks.h"
 #include "job/exit_status.h"
@@ -39,9 +34,7 @@ void StartJob() {
   if (appState.workerThread.joinable()) appState.workerThread.join();
   // Cleared here, on the thread that requests stops on close, so a close that comes before the
   // worker's first step is never forgotten.
-  ClearStop();
-  ClearFailures();
-  ClearJobCounts();
+  ClearStop(appState.stop);
   BeginRunRecord();
   try {
     appState.workerThread = std::thread(JobThreadMain);
@@ -56,42 +49,59 @@ void RefuseJob() {
   if (appState.automaticRun == 1) appState.view->EndProcess(kExitNotRun);
 }
 
+namespace {
+
+// The worker's side of a job: the working state once the roots are pinned, and what the job
+// tells on its way passed on to the shell's listener.
+class WorkerEvents : public JobEvents {
+ public:
+  void OnRootsPinned(JobSpec& spec) override {
+    SetBusy(0);
+    spec.synchronize = appState.synchronizeTarget;
+    // The walks' texts: the target always, the source when synchronizing, end in the separator.
+    EnsureTrailingSeparator(appState.targetFolder);
+  }
+  void OnFailure(const Failure& failure) override {
+    RecordRunFailure(failure);
+    if (appState.jobListener != nullptr) appState.jobListener->OnFailure(failure);
+  }
+  void OnProgress(const JobCounts& counts, const std::string& folder) override {
+    if (appState.jobListener != nullptr) appState.jobListener->OnProgress(counts, folder);
+  }
+};
+
+}  // namespace
+
 void JobThreadMain() {
-  // Both roots are pinned before anything else: from here on no walk opens a folder by its path.
-  JobRoots roots;
-  OpenJobRoots(appState.sourceFolder, appState.targetFolder, roots);
-  if (roots.sourceRefused || roots.targetRefused) {
-    CloseJobRoots(roots);
-    if (roots.sourceRefused) {
+  JobSpec spec;
+  spec.source = appState.sourceFolder;
+  spec.target = appState.targetFolder;
+  spec.stop = &appState.stop;
+  WorkerEvents events;
+  JobResult result = RunJob(spec, &events);
+  if (result.end == JobEnd::kRefused) {
+    if (result.sourceRefused) {
       appState.view->ShowMessageAbout(kSourceLinkMessage, appState.sourceFolder);
     }
-    if (roots.targetRefused) {
+    if (result.targetRefused) {
       appState.view->ShowMessageAbout(kTargetLinkMessage, appState.targetFolder);
     }
     RefuseJob();
     appState.jobActive.store(0);
     return;
   }
-  SetBusy(0);
-  // The walks' texts: the target always, the source when synchronizing, end in the separator.
-  EnsureTrailingSeparator(appState.targetFolder);
-  if (!StopRequested()) CopyChangedFiles(roots);
-  if (!StopRequested()) CopyTree(roots);
-  // A full disk stops the copy alone: the prune frees space.
-  EndCopyStop();
-  if (!StopRequested() && appState.synchronizeTarget != 0) {
+  FinishRunRecord(result.end == JobEnd::kStoppedByUser ? kRunStopped
+                  : result.failures.count != 0         ? kRunFailed
+                                                       : kRunDone,
+                  result);
+  if (appState.synchronizeTarget != 0 && !StopRequested(appState.stop)) {
     EnsureTrailingSeparator(appState.sourceFolder);
-    PruneTarget(roots);
   }
-  FinishJob(roots);
-  CloseJobRoots(roots);
-  FinishRunRecord(StopRequestedByUser() ? kRunStopped
-                  : FailureCount() != 0 ? kRunFailed
-                                        : kRunDone);
   // A job the user stopped belongs to the close that stopped it: that close saves and ends
   // everything. One that stopped itself is a failed job and ends as one.
-  if (!StopRequestedByUser()) {
-    const FailureReport failures = Failures();
+  if (!StopRequestedByUser(appState.stop)) {
+    appState.lastResult = std::move(result);
+    const FailureReport& failures = appState.lastResult.failures;
     if (appState.autoExit == 1) {
       // Nobody may be there to answer a message: the exit status tells instead.
       SaveSettings();
@@ -150,9 +160,9 @@ void ShutDown() {
   if (closing) return;
   closing = 1;
   appState.view->Show(SHOW_HIDDEN);
-  // The walks and the copy honour the stop flag; a forced end of the thread could leave a lock
-  // held or half a file written.
-  RequestStop();
+  // The walks and the copy honour the stop; a forced end of the thread could leave a lock held or
+  // half a file written.
+  RequestStop(appState.stop);
   WaitForWorker();
   SaveSettings();
   appState.view->Destroy();

@@ -5,8 +5,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "engine/failures.h"
-#include "engine/job_counts.h"
+#include "engine/job.h"
 #include "job/app_state.h"
 #include "job/failure_text.h"
 #include "job/record_file.h"
@@ -21,13 +20,6 @@ std::chrono::steady_clock::time_point startedSteady;
 double lastSeconds = 0;
 std::string written;
 
-void RecordFailure(const Failure& failure) {
-  const std::string line =
-      FailureLine(failure, appState.sourceFolder, appState.targetFolder) + "\n";
-  std::lock_guard<std::mutex> lock(mutex);
-  if (spool != nullptr) std::fputs(line.c_str(), spool);
-}
-
 std::string LocalTimeText(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   const std::tm local = LocalTime(seconds);
@@ -36,8 +28,8 @@ std::string LocalTimeText(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-std::string Count(const std::atomic<uint64_t>& count) {
-  return std::to_string(count.load());
+std::string Count(uint64_t count) {
+  return std::to_string(count);
 }
 
 std::string EndText(int end, uint64_t failed) {
@@ -86,26 +78,32 @@ void BeginRunRecord() {
   if (appState.runLogPath.empty()) return;
   spoolPath = appState.runLogPath + ".failures";
   spool = CreateRecordFile(spoolPath);
-  SetFailureRecorder(spool != nullptr ? RecordFailure : nullptr);
 }
 
-void FinishRunRecord(int end) {
-  SetFailureRecorder(nullptr);
+void RecordRunFailure(const Failure& failure) {
+  const std::string line =
+      FailureLine(failure, appState.sourceFolder, appState.targetFolder) + "\n";
+  std::lock_guard<std::mutex> lock(mutex);
+  if (spool != nullptr) std::fputs(line.c_str(), spool);
+}
+
+void FinishRunRecord(int end, const JobResult& result) {
   std::lock_guard<std::mutex> lock(mutex);
   lastSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - startedSteady).count();
   const std::string path = appState.runLogPath;
   if (path.empty()) return;
-  const uint64_t failed = FailureCount();
+  const uint64_t failed = result.failures.count;
+  const JobCounts& counts = result.counts;
   const std::string header =
       "Plivex: the last run\n"
       "Started: " +
       LocalTimeText(startedAt) + "\nTook: " + DurationText(lastSeconds) +
       "\nSource: " + appState.sourceFolder + "\nTarget: " + appState.targetFolder +
-      "\nEnded: " + EndText(end, failed) + "\nFiles copied: " + Count(jobCounts.filesCopied) +
-      "\nFolders created: " + Count(jobCounts.foldersCreated) +
-      "\nEntries deleted: " + Count(jobCounts.entriesDeleted) +
-      "\nEntries checked: " + Count(jobCounts.entriesChecked) +
+      "\nEnded: " + EndText(end, failed) + "\nFiles copied: " + Count(counts.filesCopied) +
+      "\nFolders created: " + Count(counts.foldersCreated) +
+      "\nEntries deleted: " + Count(counts.entriesDeleted) +
+      "\nEntries checked: " + Count(counts.entriesChecked) +
       "\nItems failed: " + std::to_string(failed) + "\n" + (failed != 0 ? "\n" : "");
   const std::string newPath = path + ".new";
   std::FILE* out = CreateRecordFile(newPath);
@@ -128,14 +126,13 @@ std::string WrittenRunRecord() {
   return written;
 }
 
-std::string RunSummary() {
+std::string RunSummary(const JobCounts& counts) {
   double seconds;
   {
     std::lock_guard<std::mutex> lock(mutex);
     seconds = lastSeconds;
   }
-  return "done in " + DurationText(seconds) + ": " + Count(jobCounts.filesCopied) +
-         " files copied, " + Count(jobCounts.foldersCreated) + " folders created, " +
-         Count(jobCounts.entriesDeleted) + " entries deleted (" + Count(jobCounts.entriesChecked) +
-         " entries checked)";
+  return "done in " + DurationText(seconds) + ": " + Count(counts.filesCopied) + " files copied, " +
+         Count(counts.foldersCreated) + " folders created, " + Count(counts.entriesDeleted) +
+         " entries deleted (" + Count(counts.entriesChecked) + " entries checked)";
 }

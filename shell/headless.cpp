@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "engine/failures.h"
 #include "engine/stop.h"
 #include "job/app_state.h"
 #include "job/exit_status.h"
@@ -21,7 +20,7 @@ static volatile sig_atomic_t stopSignal = 0;
 // Only what is safe in a handler: a flag and the lock-free stop request.
 static void OnStopSignal(int) {
   stopSignal = 1;
-  RequestStop();
+  RequestStop(appState.stop);
 }
 
 static void InstallStopHandlers() {
@@ -51,11 +50,12 @@ int RunHeadless(int argc, char** argv) {
   LoadSettings();
   appState.automaticRun = 1;
   InstallStopHandlers();
-  SetFailureListener(PrintFailureLine);
+  static HeadlessJobListener listener;
+  appState.jobListener = &listener;
   // A refused configuration ends the process in here, after its messages.
   StartJob();
   // StartJob clears the stop flag for its worker; a signal that came before must still count.
-  if (stopSignal) RequestStop();
+  if (stopSignal) RequestStop(appState.stop);
   WaitForWorker();
   // A signal is the close of the window: stop, save, end. A job that simply ended changed no
   // setting, so the file is left alone (a scheduled run must not rewrite it).
@@ -63,7 +63,7 @@ int RunHeadless(int argc, char** argv) {
     ShutDown();
     return kExitDone;
   }
-  if (FailureCount() != 0) return kExitFailed;
+  if (appState.lastResult.failures.count != 0) return kExitFailed;
   view.TellDone();
   return kExitDone;
 }

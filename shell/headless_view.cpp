@@ -48,7 +48,7 @@ void HeadlessView::ShowMessageAbout(const std::string& text, const std::string& 
   std::fflush(stderr);
 }
 
-void PrintFailureLine(const Failure& failure) {
+void HeadlessJobListener::OnFailure(const Failure& failure) {
   const std::string line =
       "Plivex: " + FailureLine(failure, appState.sourceFolder, appState.targetFolder) + "\n";
   std::fputs(line.c_str(), stderr);
@@ -67,11 +67,12 @@ int HeadlessView::AskYesNo(const std::string& text) {
 }
 
 void HeadlessView::TellDone() {
-  if (verbose_) ShowMessage(RunSummary());
+  if (verbose_) ShowMessage(RunSummary(appState.lastResult.counts));
 }
 
 void HeadlessView::EndProcess(int status) {
-  if (status == kExitFailed && FailureCount() != 0) ShowFailures(Failures());
+  const FailureReport& failures = appState.lastResult.failures;
+  if (status == kExitFailed && failures.count != 0) ShowFailures(failures);
   if (status == kExitDone) TellDone();
   std::fflush(stdout);
   std::fflush(stderr);

@@ -3,6 +3,7 @@
 // go to stderr, and a question is answered No. Any thread may call it.
 #include <mutex>
 
+#include "engine/job.h"
 #include "job/view.h"
 
 class HeadlessView : public View {
@@ -36,8 +37,11 @@ class HeadlessView : public View {
   int verbose_ = 0;
 };
 
-// Prints each failure as one stderr line as it is noted: set it as the failure listener.
-void PrintFailureLine(const Failure& failure);
+// Prints each failure of a job as one stderr line as it is noted.
+class HeadlessJobListener : public JobEvents {
+ public:
+  void OnFailure(const Failure& failure) override;
+};
 
 // A message as one stderr line, as a scheduler's mail or journal shows it: "Plivex: ", the text's
 // first line, and the subject in brackets. The window's second line is advice for the window

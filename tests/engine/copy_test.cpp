@@ -120,39 +120,12 @@ TEST(TreeCopy, KindMismatchesChangeNothingAndStopNothing) {
                                       "z.txt=z", "zz/", "zz/b.txt=b"}));
 }
 
-TEST(TreeCopy, TargetTextGainsTheSeparatorInPlaceAndSourceTextIsKept) {
-  WalkFixture f;
-  WriteFile(f.S("a.txt"), "a");
-  std::string source = f.source;
-  std::string target = f.target;
-  CopyChangedFiles(source, target);
-  EXPECT_EQ(target, f.target) << "CopyChangedFiles changes neither text";
-  CopyTree(source, target);
-  EXPECT_EQ(source, f.source);
-  EXPECT_EQ(target, f.target + kSeparator);
-  CopyTree(source, target);
-  EXPECT_EQ(target, f.target + kSeparator) << "only one separator is ever added";
-  EXPECT_EQ(ReadFile(f.T("a.txt")), "a");
-}
-
-TEST(TreeCopy, CopyChangedFilesTakesNoSubfolders) {
-  WalkFixture f;
-  MakeFolder(f.S("sub"));
-  WriteFile(f.S("sub/a.txt"), "a");
-  WriteFile(f.S("b.txt"), "b");
-  CopyChangedFiles(f.source + kSeparator, f.target);
-  EXPECT_EQ(Snapshot(f.target), (Tree{"b.txt=b"}));
-}
-
 TEST(TreeCopy, MissingSourceOrTargetDoesNothing) {
   WalkFixture f;
   WriteFile(f.S("a.txt"), "a");
-  std::string missing = f.box.Path("missing");
-  std::string target = f.target;
-  CopyChangedFiles(missing, target);
-  CopyTree(missing, target);
-  CopyChangedFiles(f.source, missing);
-  CopyTree(f.source, missing);
+  const std::string missing = f.box.Path("missing");
+  EXPECT_EQ(f.RunOn(missing, f.target, 1).failures.count, 1u);
+  EXPECT_EQ(f.RunOn(f.source, missing, 1).failures.count, 1u);
   EXPECT_EQ(Snapshot(f.target), Tree{});
   EXPECT_EQ(PathExists(missing), 0);
 }
@@ -189,10 +162,9 @@ TEST(TreeCopy, NamesOfEveryScriptAreCopiedKeptAndPruned) {
     expected.push_back(name + "/" + name + "=" + name);
   }
   std::sort(expected.begin(), expected.end());
-  ClearFailures();
   f.Run(1);
   EXPECT_EQ(Snapshot(f.target), expected);
-  EXPECT_EQ(FailureCount(), 0u) << FailureList();
+  EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
 
   // Nothing is rewritten: a copy changed in place, its time kept, stays as it is.
   for (const std::string& name : names) {
@@ -209,7 +181,49 @@ TEST(TreeCopy, NamesOfEveryScriptAreCopiedKeptAndPruned) {
   WriteFile(f.S("left.txt"), "left");
   f.Run(1);
   EXPECT_EQ(Snapshot(f.target), (Tree{"left.txt=left"}));
-  EXPECT_EQ(FailureCount(), 0u) << FailureList();
-}
+  EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
+  // Hears the folders a job reports its progress at.
+  class Progress : public JobEvents {
+   public:
+    void OnProgress(const JobCounts& counts, const std::string& folder) override {
+      folders.push_back(folder);
+      last = counts;
+    }
+    std::vector<std::string> folders;
+    JobCounts last;
+  };
+
+  TEST(JobResult, CountsWhatTheJobDidAndReportsProgressPerFolder) {
+    WalkFixture f;
+    WriteFile(f.S("new.txt"), "12345");
+    WriteFile(f.S("same.txt"), "s");
+    WriteFile(f.T("same.txt"), "s");
+    MakeFolder(f.S("sub"));
+    MakeFolder(f.S("sub/deeper"));
+    WriteFile(f.S("sub/deeper/b.txt"), "bb");
+    MakeFolder(f.T("stale"));
+    WriteFile(f.T("stale/x.txt"), "x");
+    WriteFile(f.T("gone.txt"), "g");
+
+    Progress progress;
+    const JobResult& result = f.Run(1, &progress);
+
+    EXPECT_EQ(result.end, JobEnd::kDone);
+    EXPECT_EQ(result.failures.count, 0u);
+    EXPECT_EQ(result.counts.entriesChecked, 3u);
+    EXPECT_EQ(result.counts.filesCopied, 2u);
+    EXPECT_EQ(result.counts.bytesCopied, 7u);
+    EXPECT_EQ(result.counts.foldersCreated, 2u);
+    EXPECT_EQ(result.counts.entriesDeleted, 2u) << "a deleted folder counts once";
+    const std::string sep(1, kSeparator);
+    EXPECT_EQ(progress.folders, (std::vector<std::string>{"", "sub", "sub" + sep + "deeper"}));
+    EXPECT_EQ(progress.last.filesCopied, 2u);
+
+    // Nothing changed: a second job copies, creates and deletes nothing.
+    const JobResult& again = f.Run(1);
+    EXPECT_EQ(again.counts.filesCopied + again.counts.foldersCreated + again.counts.entriesDeleted,
+              0u);
+    EXPECT_EQ(again.counts.entriesChecked, 3u);
+  }
 
 }  // namespace

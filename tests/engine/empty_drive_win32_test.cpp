@@ -44,16 +44,11 @@ TEST(EmptyDrive, AsTheSourceItKeepsTheBackup) {
   WaitUntilStable("Q:\\");
   WriteFile(f.T("backup.txt"), "backup");
   MakeFolder(f.T("folder"));
-  std::string source = "Q:\\";
-  std::string target = f.target;
-  ClearFailures();
-  CopyChangedFiles(source, target);
-  CopyTree(source, target);
-  PruneTarget(target, source);
+  f.RunOn("Q:\\", f.target, 1);
   EXPECT_EQ(Snapshot(f.target), (Tree{"backup.txt=backup", "folder/"}));
-  const FailureReport report = Failures();
-  ASSERT_EQ(report.items.size(), 1u) << FailureList();
-  EXPECT_EQ(report.items[0].action, kFailKept) << report.items[0].reason;
+  const FailureReport& report = f.result.failures;
+  ASSERT_EQ(report.items.size(), 1u) << FailureList(report);
+  EXPECT_EQ(report.items[0].action, FailureAction::kKept) << report.items[0].reason;
 }
 
 }  // namespace

@@ -11,32 +11,30 @@
 
 namespace {
 
-std::vector<std::string> noticed;
-void Notice(const Failure& failure) {
-  noticed.push_back(failure.path);
+TEST(Failures, TheFirstThousandAreKeptAndTheRestCounted) {
+  FailureRecord record;
+  int added = 0;
+  for (int i = 0; i < 1500; ++i) {
+    Failure failure;
+    failure.path = std::string("f").append(std::to_string(i));
+    failure.reason = "reason";
+    added += RecordFailure(record, failure);
+    // The same item twice in a row is one failure.
+    added += RecordFailure(record, failure);
+  }
+  EXPECT_EQ(added, 1500);
+  EXPECT_EQ(record.report.count, 1500u);
+  ASSERT_EQ(record.report.items.size(), kFailuresKeptInFull);
+  EXPECT_EQ(record.report.items.front().path, "f0");
+  EXPECT_EQ(record.report.items.back().path, "f999");
 }
 
-TEST(Failures, TheFirstThousandAreKeptAndTheRestCounted) {
-  ClearFailures();
-  noticed.clear();
-  SetFailureListener(Notice);
-  for (int i = 0; i < 1500; ++i) {
-    const std::string name = std::string("f").append(std::to_string(i));
-    NoteFailure(kFailCopy, kSideSource, name, "reason");
-    // The same item twice in a row is one failure.
-    NoteFailure(kFailCopy, kSideSource, name, "reason");
-  }
-  SetFailureListener(nullptr);
-  const FailureReport report = Failures();
-  EXPECT_EQ(report.count, 1500u);
-  ASSERT_EQ(report.items.size(), kFailuresKeptInFull);
-  EXPECT_EQ(report.items.front().path, "f0");
-  EXPECT_EQ(report.items.back().path, "f999");
-  EXPECT_EQ(noticed.size(), 1500u) << "the listener hears every item, kept or only counted";
-  ClearFailures();
-  EXPECT_EQ(FailureCount(), 0u);
-  EXPECT_TRUE(Failures().items.empty());
-}
+// Hears every failure a job notes, kept in its result or only counted.
+class Heard : public JobEvents {
+ public:
+  void OnFailure(const Failure& failure) override { paths.push_back(failure.path); }
+  std::vector<std::string> paths;
+};
 
 // Files and folders the target holds under the same name but of the other kind can't take the
 // copy on any platform; the walk notes each and goes on.
@@ -52,26 +50,26 @@ TEST(Failures, TheWalksNoteEachItemTheyCouldNotCopyOrCreate) {
   WriteFile(f.T("folder"), "a file where the source has a folder", kBaseTime + 100);
   WriteFile(f.S("fine.txt"), "fine");
 
-  ClearFailures();
-  f.Run(0);
+  Heard heard;
+  f.Run(0, &heard);
 
-  FailureReport report = Failures();
+  FailureReport report = f.result.failures;
+  EXPECT_EQ(heard.paths.size(), 2u) << "the events hear each item";
   ASSERT_EQ(report.count, 2u);
   // In the listing's order, which the platform chooses.
   std::sort(report.items.begin(), report.items.end(),
             [](const Failure& a, const Failure& b) { return a.path < b.path; });
   const std::string sep(1, kSeparator);
-  EXPECT_EQ(report.items[0].action, kFailCreate);
-  EXPECT_EQ(report.items[0].side, kSideTarget);
+  EXPECT_EQ(report.items[0].action, FailureAction::kCreate);
+  EXPECT_EQ(report.items[0].side, FailureSide::kTarget);
   EXPECT_EQ(report.items[0].path, "folder");
-  EXPECT_EQ(report.items[1].action, kFailCopy);
-  EXPECT_EQ(report.items[1].side, kSideSource);
+  EXPECT_EQ(report.items[1].action, FailureAction::kCopy);
+  EXPECT_EQ(report.items[1].side, FailureSide::kSource);
   EXPECT_EQ(report.items[1].path, "sub" + sep + "blocked.txt");
   for (const Failure& failure : report.items) {
     EXPECT_FALSE(failure.reason.empty()) << failure.path << " has the platform's reason";
   }
   EXPECT_EQ(ReadFile(f.T("fine.txt")), "fine");
-  ClearFailures();
 }
 
 TEST(Failures, AJobThatDoesEverythingNotesNothing) {
@@ -79,9 +77,9 @@ TEST(Failures, AJobThatDoesEverythingNotesNothing) {
   MakeFolder(f.S("sub"));
   WriteFile(f.S("sub/a.txt"), "a");
   WriteFile(f.T("stale.txt"), "s");
-  ClearFailures();
   f.Run(1);
-  EXPECT_EQ(FailureCount(), 0u);
+  EXPECT_EQ(f.result.failures.count, 0u);
+  EXPECT_EQ(f.result.end, JobEnd::kDone);
   EXPECT_EQ(Snapshot(f.target), (std::vector<std::string>{"sub/", "sub/a.txt=a"}));
 }
 
@@ -99,7 +97,8 @@ TEST(Failures, ASourceFileDeletedWhileTheJobRunsIsNoFailure) {
                                    [](const FsEntry& e) { return e.name == "gone.txt"; });
   ASSERT_NE(listed, entries.end());
   RemoveTree(f.S("gone.txt"));
-  EXPECT_EQ(FsCopy(source, *listed, target), kFsCopyVanished);
+  JobStop stop;
+  EXPECT_EQ(FsCopy(source, *listed, target, stop), kFsCopyVanished);
   FsClose(target);
   FsClose(source);
   EXPECT_TRUE(Snapshot(f.target).empty());

@@ -49,7 +49,6 @@ TEST_F(HostLinks, ADeleteNeverReachesThroughALink) {
   WriteFile(f.T("d/sub/deeper/file.txt"), "x");
   Link(f.T("d\\sub\\deeper\\link"), victims[1]);
   WriteFile(f.S("kept.txt"), "kept");
-  ClearFailures();
   f.Run(1);
   for (const std::string& victim : victims) {
     EXPECT_EQ(Snapshot(victim), (Tree{"precious.txt=precious"})) << victim;
@@ -58,7 +57,7 @@ TEST_F(HostLinks, ADeleteNeverReachesThroughALink) {
   EXPECT_EQ(PathExists(f.T("d\\sub\\deeper\\file.txt")), 0);
   // Wine resolves a host's link whenever it is opened, so the link itself cannot be removed by a
   // Windows program: it stays, and is reported.
-  EXPECT_GE(FailureCount(), 1u);
+  EXPECT_GE(f.result.failures.count, 1u);
 
   // The delete of a whole path, as the shell's delete is asked for one.
   ShellDelete(f.T("d"));

@@ -53,25 +53,11 @@ TEST(Prune, WithoutSynchronizeNothingIsDeleted) {
   EXPECT_EQ(Snapshot(f.target), (Tree{"extra.txt=e", "extra/"}));
 }
 
-TEST(Prune, SourceTextGainsTheSeparatorInPlaceAndTargetTextIsKept) {
-  WalkFixture f;
-  WriteFile(f.S("other.txt"), "o");
-  WriteFile(f.T("gone.txt"), "g");
-  std::string source = f.source;
-  const std::string target = f.target;
-  PruneTarget(target, source);
-  EXPECT_EQ(source, f.source + kSeparator);
-  PruneTarget(target, source);
-  EXPECT_EQ(source, f.source + kSeparator);
-  EXPECT_EQ(Snapshot(f.target), Tree{});
-}
-
 TEST(Prune, AMissingSourceDeletesNothing) {
   WalkFixture f;
   WriteFile(f.T("a.txt"), "a");
   MakeFolder(f.T("sub"));
-  std::string missing = f.box.Path("unplugged");
-  PruneTarget(f.target, missing);
+  f.RunOn(f.box.Path("unplugged"), f.target, 1);
   EXPECT_EQ(Snapshot(f.target), (Tree{"a.txt=a", "sub/"}));
 }
 

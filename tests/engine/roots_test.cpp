@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-#include "engine/failures.h"
-#include "engine/job_roots.h"
 #include "engine/walk_fixture.h"
 
 namespace fs = std::filesystem;
@@ -11,16 +9,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Tree = std::vector<std::string>;
-
-// The failures as "action side path: reason" lines.
-std::vector<std::string> FailureLines() {
-  std::vector<std::string> lines;
-  for (const Failure& failure : Failures().items) {
-    lines.push_back(std::to_string(failure.action) + " " + std::to_string(failure.side) + " " +
-                    failure.path + ": " + failure.reason);
-  }
-  return lines;
-}
 
 const char kEmptySource[] = "4 1 : not deleted, the source folder is empty";
 
@@ -53,13 +41,10 @@ TEST(EmptySource, AnEmptySourceRootNeverEmptiesTheBackup) {
     for (const std::string& name : c.target) {
       name.back() == '/' ? MakeFolder(f.T(name)) : WriteFile(f.T(name), "x");
     }
-    ClearFailures();
-    std::string source = f.source;
-    PruneTarget(f.target, source);
+    f.Run(1);
     EXPECT_EQ(Snapshot(f.target), c.expectedTarget) << c.what;
-    EXPECT_EQ(FailureLines(), c.expectedFailures) << c.what;
+    EXPECT_EQ(FailureLines(f.result.failures), c.expectedFailures) << c.what;
   }
-  ClearFailures();
 }
 
 // A root whose path comes to lead to another folder while the job has it open: the original moves
@@ -68,6 +53,26 @@ void ReplaceFolder(const std::string& path, const std::string& aside) {
   fs::rename(fs::path(path), fs::path(aside));
   MakeFolder(path);
 }
+
+// Replaces a root at a point of the job: 0 once the roots are pinned (the files of the top
+// folder meet it), 1 after the top folder's files (the tree meets it), 2 after the last folder of
+// the tree (the prune meets it).
+class ReplaceAt : public JobEvents {
+ public:
+  ReplaceAt(int point, std::string path, std::string aside)
+      : point_(point), path_(std::move(path)), aside_(std::move(aside)) {}
+  void OnRootsPinned(JobSpec&) override { Reached(); }
+  void OnProgress(const JobCounts&, const std::string&) override { Reached(); }
+
+ private:
+  void Reached() {
+    if (passed_++ == point_) ReplaceFolder(path_, aside_);
+  }
+  int point_;
+  int passed_ = 0;
+  std::string path_;
+  std::string aside_;
+};
 
 TEST(MovedRoot, AReplacedRootStopsTheJobBeforeItWritesOrDeletes) {
   struct Case {
@@ -87,24 +92,22 @@ TEST(MovedRoot, AReplacedRootStopsTheJobBeforeItWritesOrDeletes) {
     MakeFolder(f.S("sub"));
     WriteFile(f.S("sub/new.txt"), "n");
     WriteFile(f.T("gone.txt"), "g");
-    const Tree sourceBefore = Snapshot(f.source);
-    const Tree targetBefore = Snapshot(f.target);
-    ClearStop();
-    ClearFailures();
-    JobRoots roots;
-    ASSERT_EQ(OpenJobRoots(f.source, f.target, roots), 1) << c.what;
     const std::string replaced = c.replaceTarget ? f.target : f.source;
     const std::string aside = f.box.Path("aside");
-    ReplaceFolder(replaced, aside);
-    if (c.phase == 0) CopyChangedFiles(roots);
-    if (c.phase == 1) CopyTree(roots);
-    if (c.phase == 2) PruneTarget(roots);
-    FinishJob(roots);
-    CloseJobRoots(roots);
+    // Before the tree and the prune the earlier walks have their work: make it none.
+    if (c.phase >= 1) WriteFile(f.T("new.txt"), "n");
+    if (c.phase == 2) {
+      MakeFolder(f.T("sub"));
+      WriteFile(f.T("sub/new.txt"), "n");
+    }
+    const Tree sourceBefore = Snapshot(f.source);
+    const Tree targetBefore = Snapshot(f.target);
+    ReplaceAt events(c.phase, replaced, aside);
+    f.Run(1, &events);
 
-    EXPECT_EQ(StopRequested(), 1) << c.what;
-    EXPECT_EQ(StopRequestedByUser(), 0) << c.what << ": a failure, not the user's stop";
-    const std::vector<std::string> lines = FailureLines();
+    EXPECT_EQ(f.result.end, JobEnd::kRootMoved) << c.what;
+    EXPECT_EQ(StopRequestedByUser(f.stop), 0) << c.what << ": a failure, not the user's stop";
+    const std::vector<std::string> lines = FailureLines(f.result.failures);
     ASSERT_EQ(lines.size(), 1u) << c.what;
     EXPECT_EQ(lines[0].substr(0, 6), c.expected) << c.what;
     // Nothing landed in the folder now at the path, and both originals are as they were.
@@ -114,45 +117,27 @@ TEST(MovedRoot, AReplacedRootStopsTheJobBeforeItWritesOrDeletes) {
               c.replaceTarget ? sourceBefore : targetBefore)
         << c.what;
   }
-  ClearStop();
-  ClearFailures();
 }
 
 TEST(MovedRoot, AJobWithNothingToWriteStillReportsAMovedRoot) {
   WalkFixture f;
   WriteFile(f.S("same.txt"), "s");
   WriteFile(f.T("same.txt"), "s");
-  ClearStop();
-  ClearFailures();
-  JobRoots roots;
-  ASSERT_EQ(OpenJobRoots(f.source, f.target, roots), 1);
-  ReplaceFolder(f.source, f.box.Path("aside"));
-  CopyChangedFiles(roots);
-  CopyTree(roots);
-  PruneTarget(roots);
-  FinishJob(roots);
-  CloseJobRoots(roots);
-  EXPECT_EQ(FailureCount(), 1u);
+  ReplaceAt events(0, f.source, f.box.Path("aside"));
+  f.Run(1, &events);
+  EXPECT_EQ(f.result.failures.count, 1u);
+  EXPECT_EQ(f.result.end, JobEnd::kRootMoved);
   EXPECT_EQ(Snapshot(f.target), (Tree{"same.txt=s"}));
-  ClearStop();
-  ClearFailures();
 }
 
 TEST(MovedRoot, AJobOnRootsInPlaceEndsWithoutAFailure) {
   WalkFixture f;
   WriteFile(f.S("new.txt"), "n");
   WriteFile(f.T("gone.txt"), "g");
-  ClearStop();
-  ClearFailures();
-  JobRoots roots;
-  ASSERT_EQ(OpenJobRoots(f.source, f.target, roots), 1);
-  CopyChangedFiles(roots);
-  CopyTree(roots);
-  PruneTarget(roots);
-  FinishJob(roots);
-  CloseJobRoots(roots);
-  EXPECT_EQ(StopRequested(), 0);
-  EXPECT_EQ(FailureCount(), 0u);
+  f.Run(1);
+  EXPECT_EQ(f.result.end, JobEnd::kDone);
+  EXPECT_EQ(StopRequested(f.stop), 0);
+  EXPECT_EQ(f.result.failures.count, 0u);
   EXPECT_EQ(Snapshot(f.target), (Tree{"new.txt=n"}));
 }
 

@@ -11,13 +11,10 @@ TEST(Stop, AStopRequestedBeforeTheWalksCopiesAndDeletesNothing) {
   WriteFile(f.S("a.txt"), "a");
   MakeFolder(f.S("sub"));
   WriteFile(f.T("extra.txt"), "e");
-  std::string source = f.source;
-  std::string target = f.target;
-  RequestStop();
-  CopyChangedFiles(source, target);
-  CopyTree(source, target);
-  PruneTarget(target, source);
-  ClearStop();
+  RequestStop(f.stop);
+  f.Run(1);
+  EXPECT_EQ(f.result.end, JobEnd::kStoppedByUser);
+  EXPECT_EQ(f.result.failures.count, 0u);
   EXPECT_EQ(Snapshot(f.target), (Tree{"extra.txt=e"}));
 }
 

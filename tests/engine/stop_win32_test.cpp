@@ -17,10 +17,9 @@ TEST(Stop, AStopDuringALargeCopyKeepsTheOldFileAndLeavesNoTemporary) {
   WriteFile(f.T("big"), "old target", kBaseTime);
   MakeLargeFile(f.S("big"), kLargeCopySize, kBaseTime + kTick);
 
-  ClearStop();
   std::atomic<int> finished{0};
   std::thread worker([&] {
-    CopyChangedFiles(f.source, f.target);
+    f.Run(0);
     finished.store(1);
   });
   // Polls for the temporary; the deadline only bounds a broken run.
@@ -33,9 +32,8 @@ TEST(Stop, AStopDuringALargeCopyKeepsTheOldFileAndLeavesNoTemporary) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  RequestStop();
+  RequestStop(f.stop);
   worker.join();
-  ClearStop();
 
   ASSERT_EQ(seen, 1) << "the copy ended before its temporary was seen";
   EXPECT_EQ(ReadFile(f.T("big")), "old target");

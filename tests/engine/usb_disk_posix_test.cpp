@@ -14,13 +14,10 @@
 #include <vector>
 
 #include "disk_image_posix.h"
-#include "engine/failures.h"
 #include "engine/fold_name.h"
+#include "engine/job.h"
 #include "engine/paths.h"
-#include "engine/prune.h"
 #include "engine/sandbox.h"
-#include "engine/stop.h"
-#include "engine/tree_copy.h"
 
 namespace {
 
@@ -95,9 +92,9 @@ void SetTime(const std::string& path, int64_t seconds, long nanos) {
   utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-std::vector<std::string> FailureTexts() {
+std::vector<std::string> FailureTexts(const JobResult& result) {
   std::vector<std::string> texts;
-  for (const Failure& failure : Failures().items)
+  for (const Failure& failure : result.failures.items)
     texts.push_back(failure.path + ": " + failure.reason);
   return texts;
 }
@@ -119,13 +116,11 @@ class UsbDisk : public testing::TestWithParam<DiskCase> {
 
   // One synchronizing job, as the job runner runs it, with its own report of failures.
   void Run() {
-    std::string sourceText = source;
-    std::string targetText = target;
-    ClearStop();
-    ClearFailures();
-    CopyChangedFiles(sourceText, targetText);
-    CopyTree(sourceText, targetText);
-    PruneTarget(targetText, sourceText);
+    JobSpec spec;
+    spec.source = source;
+    spec.target = target;
+    spec.synchronize = 1;
+    result = RunJob(spec, nullptr);
   }
 
   // The source's time cut down to what the disk keeps.
@@ -145,6 +140,7 @@ class UsbDisk : public testing::TestWithParam<DiskCase> {
   std::string source = box.Path("source");
   std::string target;
   std::unique_ptr<DiskImage> disk;
+  JobResult result;  // of the last Run
 };
 
 TEST_P(UsbDisk, AnUnchangedRunWritesNothingAndAnEditRewritesOnlyThatFile) {
@@ -156,7 +152,7 @@ TEST_P(UsbDisk, AnUnchangedRunWritesNothingAndAnEditRewritesOnlyThatFile) {
     SetTime(S(name), 1600000000 + i * 7, 123456789L + i * 1000003L);
   }
   Run();
-  EXPECT_EQ(FailureTexts(), std::vector<std::string>());
+  EXPECT_EQ(FailureTexts(result), std::vector<std::string>());
   // Each copy carries the source's time as far as the disk keeps it, whatever the driver did to
   // it on the way.
   for (const auto& [path, ino] : Inodes(target)) {
@@ -175,7 +171,7 @@ TEST_P(UsbDisk, AnUnchangedRunWritesNothingAndAnEditRewritesOnlyThatFile) {
   const struct stat rootAfter = StatOf(target);
   EXPECT_EQ(rootAfter.st_mtim.tv_sec, rootBefore.st_mtim.tv_sec);
   EXPECT_EQ(rootAfter.st_mtim.tv_nsec, rootBefore.st_mtim.tv_nsec);
-  EXPECT_EQ(FailureTexts(), std::vector<std::string>());
+  EXPECT_EQ(FailureTexts(result), std::vector<std::string>());
 
   // An edit 3 s later, more than any of these disks cuts off.
   WriteFile(S("sub/file3.txt"), "edited");
@@ -196,7 +192,7 @@ TEST_P(UsbDisk, ACaseOnlyRenameInTheSourceKeepsTheFile) {
   ASSERT_EQ(rename(S("photo.jpg").c_str(), S("Photo.JPG").c_str()), 0);
   ASSERT_EQ(rename(S("Album").c_str(), S("ALBUM").c_str()), 0);
   Run();
-  EXPECT_EQ(FailureTexts(), std::vector<std::string>());
+  EXPECT_EQ(FailureTexts(result), std::vector<std::string>());
   // The file takes the source's spelling, keeps its contents and its time.
   std::vector<std::string> folded;
   for (const std::string& name : NamesIn(target)) folded.push_back(FoldName(name));
@@ -222,13 +218,13 @@ TEST_P(UsbDisk, ACaseOnlyRenameInLettersTheEngineDoesNotFoldKeepsTheFile) {
   WriteFile(S(small), "letter");
   Run();
   if (!GetParam().takesArmenian) {
-    EXPECT_EQ(Failures().count, 1u) << "a name the driver refuses is reported";
+    EXPECT_EQ(result.failures.count, 1u) << "a name the driver refuses is reported";
     return;
   }
   ASSERT_EQ(ReadFile(T(small)), "letter");
   ASSERT_EQ(rename(S(small).c_str(), S(capital).c_str()), 0);
   Run();
-  EXPECT_EQ(FailureTexts(), std::vector<std::string>());
+  EXPECT_EQ(FailureTexts(result), std::vector<std::string>());
   EXPECT_EQ(ReadFile(T(capital)), "letter");
   EXPECT_EQ(NamesIn(target).size(), 1u);
 }
@@ -245,7 +241,7 @@ TEST_P(UsbDisk, TwinsAndNamesTheDiskRefusesAreReportedAndNothingIsDeleted) {
   // The first run fills the empty disk; the second meets what the disk made of it.
   Run();
   Run();
-  const std::vector<std::string> reported = FailureTexts();
+  const std::vector<std::string> reported = FailureTexts(result);
   const std::vector<std::string> names = NamesIn(target);
   auto has = [&names](const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();

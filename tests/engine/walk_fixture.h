@@ -1,20 +1,18 @@
 #pragma once
-// A source and a target folder in a fresh sandbox, and a job run over them as the job runner
-// runs it: files of the top folder, the tree, then the prune when synchronizing.
+// A source and a target folder in a fresh sandbox, and whole jobs run over them.
 #include <string>
 #include <vector>
 
-#include "engine/failures.h"
+#include "engine/job.h"
 #include "engine/paths.h"
-#include "engine/prune.h"
 #include "engine/sandbox.h"
-#include "engine/stop.h"
-#include "engine/tree_copy.h"
 
 struct WalkFixture {
   Sandbox box;
   std::string source = box.Path("source");
   std::string target = box.Path("target");
+  JobStop stop;
+  JobResult result;  // of the last Run
 
   WalkFixture() {
     MakeFolder(source);
@@ -23,19 +21,36 @@ struct WalkFixture {
   std::string S(const std::string& relative) const { return box.Path("source/" + relative); }
   std::string T(const std::string& relative) const { return box.Path("target/" + relative); }
 
-  void Run(int synchronize) {
-    std::string sourceText = source;
-    std::string targetText = target;
-    ClearStop();
-    CopyChangedFiles(sourceText, targetText);
-    CopyTree(sourceText, targetText);
-    if (synchronize) PruneTarget(targetText, sourceText);
+  // One job over the two folders; `events` may act at its points.
+  const JobResult& Run(int synchronize, JobEvents* events = nullptr) {
+    return RunOn(source, target, synchronize, events);
+  }
+  const JobResult& RunOn(const std::string& from, const std::string& to, int synchronize,
+                         JobEvents* events = nullptr) {
+    JobSpec spec;
+    spec.source = from;
+    spec.target = to;
+    spec.synchronize = synchronize;
+    spec.stop = &stop;
+    result = RunJob(spec, events);
+    return result;
   }
 };
 
 // Every failure noted, with its reason, for the message of a check that expects none.
-inline std::string FailureList() {
+inline std::string FailureList(const FailureReport& report) {
   std::string text;
-  for (const Failure& item : Failures().items) text += item.path + ": " + item.reason + "\n";
+  for (const Failure& item : report.items) text += item.path + ": " + item.reason + "\n";
   return text;
+}
+
+// The failures as "action side path: reason" lines, action and side as numbers.
+inline std::vector<std::string> FailureLines(const FailureReport& report) {
+  std::vector<std::string> lines;
+  for (const Failure& failure : report.items) {
+    lines.push_back(std::to_string(static_cast<int>(failure.action)) + " " +
+                    std::to_string(static_cast<int>(failure.side)) + " " + failure.path + ": " +
+                    failure.reason);
+  }
+  return lines;
 }

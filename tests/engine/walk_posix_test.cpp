@@ -164,14 +164,13 @@ TEST(WalkPosix, ASourceFolderThatCantBeOpenedCausesNoDeletes) {
   MakeFolder(f.T("sub"));
   WriteFile(f.T("sub/only-in-target.txt"), "t");
   WriteFile(f.T("gone.txt"), "g");
-  std::string source = f.source;
   // Two roots and the target's subfolder can be opened; the source's subfolder then fails.
   struct rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   struct rlimit tight = saved;
   tight.rlim_cur = LimitLeaving(3);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  PruneTarget(f.target, source);
+  f.Run(1);
   setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(Snapshot(f.target), (Tree{"sub/", "sub/only-in-target.txt=t"}));
 }

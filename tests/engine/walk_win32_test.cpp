@@ -51,7 +51,6 @@ TEST(WalkWin32, ProtectedBackupCopiesAreReplacedAndDeleted) {
     SetFileAttributesA(f.T(c.name).c_str(), c.targetAttributes);
     SetFileAttributesA(f.T("stale\\" + std::string(c.name)).c_str(), c.targetAttributes);
   }
-  ClearFailures();
   f.Run(1);
   const DWORD guarded = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   for (const Case& c : cases) {
@@ -61,7 +60,7 @@ TEST(WalkWin32, ProtectedBackupCopiesAreReplacedAndDeleted) {
   }
   EXPECT_EQ(GetFileAttributesA(f.T("stale").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(CopyTempVisible(f.target), 0);
-  EXPECT_EQ(FailureCount(), 0u) << FailureList();
+  EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
 }
 
 // Junctions and symbolic links carry the reparse-point bit beside the folder bit: they are links,
@@ -101,11 +100,10 @@ TEST(WalkWin32, ATreeBeyondMaxPathIsCopiedAndPruned) {
   }
   WriteFile(f.S(relative + "\\bottom.txt"), "bottom");
   WriteFile(f.S("top.txt"), "top");
-  ClearFailures();
   f.Run(1);
   EXPECT_EQ(ReadFile(f.T(relative + "\\bottom.txt")), "bottom");
   EXPECT_EQ(WriteTime(f.T(relative + "\\bottom.txt")), kBaseTime);
-  EXPECT_EQ(FailureCount(), 0u) << FailureList();
+  EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
 
   WriteFile(f.T(relative + "\\bottom.txt"), "kept", kBaseTime);
   f.Run(1);
@@ -114,7 +112,7 @@ TEST(WalkWin32, ATreeBeyondMaxPathIsCopiedAndPruned) {
   RemoveTree(f.S("deep"));
   f.Run(1);
   EXPECT_EQ(Snapshot(f.target), (std::vector<std::string>{"top.txt=top"}));
-  EXPECT_EQ(FailureCount(), 0u) << FailureList();
+  EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 namespace {
 
-Failure Make(int action, int side, const std::string& path, const std::string& reason) {
+Failure Make(FailureAction action, FailureSide side, const std::string& path,
+             const std::string& reason) {
   Failure failure;
   failure.action = action;
   failure.side = side;
@@ -24,15 +25,16 @@ TEST(FailureText, EachItemIsOneLineWithItsWholePath) {
     Failure failure;
     std::string line;
   } cases[] = {
-      {Make(kFailCopy, kSideSource, "a" + kSep + "b.txt", "Permission denied"),
+      {Make(FailureAction::kCopy, FailureSide::kSource, "a" + kSep + "b.txt", "Permission denied"),
        "cannot copy " + kSource + "a" + kSep + "b.txt: Permission denied"},
-      {Make(kFailCreate, kSideTarget, "sub", "File exists"),
+      {Make(FailureAction::kCreate, FailureSide::kTarget, "sub", "File exists"),
        "cannot create " + kTarget + kSep + "sub: File exists"},
-      {Make(kFailList, kSideSource, "", "Input/output error"),
+      {Make(FailureAction::kList, FailureSide::kSource, "", "Input/output error"),
        "cannot list " + kSource + ": Input/output error"},
-      {Make(kFailDelete, kSideTarget, "old", "Read-only file system"),
+      {Make(FailureAction::kDelete, FailureSide::kTarget, "old", "Read-only file system"),
        "cannot delete " + kTarget + kSep + "old: Read-only file system"},
-      {Make(kFailKept, kSideTarget, "x", "not deleted, the source could not be read"),
+      {Make(FailureAction::kKept, FailureSide::kTarget, "x",
+            "not deleted, the source could not be read"),
        "kept " + kTarget + kSep + "x: not deleted, the source could not be read"},
   };
   for (const auto& c : cases) {
@@ -43,8 +45,8 @@ TEST(FailureText, EachItemIsOneLineWithItsWholePath) {
 TEST(FailureText, TheMessageListsTenItemsAndCountsTheRest) {
   FailureReport report;
   for (int i = 0; i < 12; ++i) {
-    report.items.push_back(
-        Make(kFailCopy, kSideSource, std::string("f").append(std::to_string(i)), "Busy"));
+    report.items.push_back(Make(FailureAction::kCopy, FailureSide::kSource,
+                                std::string("f").append(std::to_string(i)), "Busy"));
   }
   report.count = 12;
   std::string expected =
@@ -68,7 +70,7 @@ TEST(FailureText, TheMessageListsTenItemsAndCountsTheRest) {
 
 TEST(FailureText, OneItemIsSaidInTheSingular) {
   FailureReport report;
-  report.items.push_back(Make(kFailDelete, kSideTarget, "old", "Busy"));
+  report.items.push_back(Make(FailureAction::kDelete, FailureSide::kTarget, "old", "Busy"));
   report.count = 1;
   // Every item is listed: the record needs no mention.
   EXPECT_EQ(FailureMessage(report, kSource, kTarget, "/record.log"),

@@ -58,7 +58,7 @@ std::vector<std::pair<std::string, uintmax_t>> FilesBelow(const std::string& fol
 class JobRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearStop();
+    ClearStop(appState.stop);
     appState.view = &view;
     appState.sourceFolder = temp.Join("source/");
     appState.targetFolder = temp.Join("target/");
@@ -81,7 +81,7 @@ class JobRunnerTest : public ::testing::Test {
     view.ReleaseWorker();
     WaitForWorker();
     appState.view = nullptr;
-    ClearStop();
+    ClearStop(appState.stop);
   }
   void SetBoxes(int sync, int minimize, int autoExit) {
     auto lock = view.Lock();
@@ -247,7 +247,7 @@ TEST_F(JobRunnerTest, ItemsThatFailAreToldAfterTheIdleStateOrByTheExitStatus) {
       const FailureReport& report = view.failureReports[0];
       EXPECT_EQ(report.count, 1u);
       ASSERT_EQ(report.items.size(), 1u);
-      EXPECT_EQ(report.items[0].action, kFailCopy);
+      EXPECT_EQ(report.items[0].action, FailureAction::kCopy);
       EXPECT_EQ(report.items[0].path, std::string("sub") + kSeparator + "b.txt");
     }
     EXPECT_EQ(ReadFileText(temp.Join("target/a.txt")), "alpha");
@@ -272,9 +272,9 @@ TEST_F(JobRunnerTest, ATargetReplacedWhileTheJobRunsGetsNothingAndIsTold) {
             (std::vector<std::pair<std::string, uintmax_t>>{{"stale.txt", 3}}));
   ASSERT_EQ(view.failureReports.size(), 1u);
   ASSERT_EQ(view.failureReports[0].items.size(), 1u);
-  EXPECT_EQ(view.failureReports[0].items[0].action, kFailStopped);
-  EXPECT_EQ(view.failureReports[0].items[0].side, kSideTarget);
-  EXPECT_EQ(StopRequestedByUser(), 0);
+  EXPECT_EQ(view.failureReports[0].items[0].action, FailureAction::kStopped);
+  EXPECT_EQ(view.failureReports[0].items[0].side, FailureSide::kTarget);
+  EXPECT_EQ(StopRequestedByUser(appState.stop), 0);
 }
 
 TEST_F(JobRunnerTest, SecondStartWhileTheFirstIsPendingStartsNothing) {
@@ -313,7 +313,7 @@ TEST_F(JobRunnerTest, CloseDuringAJobAnsweredNoKeepsItRunning) {
   ASSERT_TRUE(view.WaitFor([&] { return view.flashes == 1; }));
   WaitForWorker();
   EXPECT_EQ(view.destroyed, 0);
-  EXPECT_EQ(StopRequested(), 0);
+  EXPECT_EQ(StopRequested(appState.stop), 0);
   EXPECT_EQ(ReadFileText(temp.Join("target/sub/b.txt")), "beta");
   EXPECT_FALSE(PathExists(appState.settingsPath));
 }

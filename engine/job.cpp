@@ -1,0 +1,116 @@
+#include "engine/job.h"
+
+#include "engine/job_context.h"
+#include "engine/paths.h"
+#include "engine/prune.h"
+#include "engine/tree_copy.h"
+
+void JobEvents::OnRootsPinned(JobSpec&) {}
+void JobEvents::OnFailure(const Failure&) {}
+void JobEvents::OnProgress(const JobCounts&, const std::string&) {}
+
+int Stopped(const JobContext& job) {
+  return StopRequested(*job.stop);
+}
+
+void NoteFailure(JobContext& job, FailureAction action, FailureSide side, const std::string& path,
+                 const std::string& reason) {
+  Failure failure;
+  failure.action = action;
+  failure.side = side;
+  failure.path = path;
+  failure.reason = reason;
+  if (RecordFailure(job.failures, failure) && job.events != nullptr) job.events->OnFailure(failure);
+}
+
+void NoteFsFailure(JobContext& job, FailureAction action, FailureSide side, FsFolder* folder,
+                   const std::string& name) {
+  NoteFailure(job, action, side, folder == nullptr ? name : FsRelativePath(folder, name),
+              FsErrorText());
+}
+
+static int InPlace(JobContext& job, FsFolder* folder, FailureSide side) {
+  if (folder == nullptr || FsRootInPlace(folder)) return 1;
+  NoteFailure(job, FailureAction::kStopped, side, "",
+              "the folder is no longer the one the job started with (a disk unmounted or the "
+              "folder replaced); nothing more was copied or deleted");
+  StopForFailure(*job.stop);
+  return 0;
+}
+
+int RootsInPlace(JobContext& job) {
+  if (Stopped(job)) return 0;
+  return InPlace(job, job.source, FailureSide::kSource) &&
+                 InPlace(job, job.target, FailureSide::kTarget)
+             ? 1
+             : 0;
+}
+
+void NoteDiskFull(JobContext& job) {
+  if (job.diskFull) return;
+  job.diskFull = 1;
+  NoteFailure(job, FailureAction::kStopped, FailureSide::kTarget, "", "the disk is full");
+}
+
+static FsFolder* OpenRoot(JobContext& job, const std::string& text, FailureSide side,
+                          int& refused) {
+  std::string path = text;
+  EnsureTrailingSeparator(path);
+  FsFolder* root = FsOpenRoot(path);
+  refused = root == nullptr && FsRootRefused();
+  if (root == nullptr && !refused) NoteFsFailure(job, FailureAction::kList, side, nullptr, "");
+  return root;
+}
+
+// The end of a job that was not stopped by the user: reports a root that moved even when nothing
+// was to be written, then makes what the job wrote durable on the target's disk.
+static void Finish(JobContext& job, int flush) {
+  if (StopRequestedByUser(*job.stop) || job.target == nullptr) return;
+  if (!Stopped(job)) RootsInPlace(job);
+  // One flush of the whole file system is far cheaper than one per file, and covers the folders
+  // created and the entries deleted as well.
+  if (flush && FsSync(job.target) != 0) {
+    NoteFailure(job, FailureAction::kCopy, FailureSide::kTarget, "",
+                "what the job wrote could not be made durable on the disk (" + FsErrorText() + ")");
+  }
+}
+
+static JobEnd EndOf(const JobContext& job) {
+  if (StopRequestedByUser(*job.stop)) return JobEnd::kStoppedByUser;
+  if (Stopped(job)) return JobEnd::kRootMoved;
+  return job.diskFull ? JobEnd::kDiskFull : JobEnd::kDone;
+}
+
+JobResult RunJob(JobSpec spec, JobEvents* events) {
+  JobStop unstoppable;
+  JobContext job;
+  job.stop = spec.stop != nullptr ? spec.stop : &unstoppable;
+  job.events = events;
+  // Both roots are pinned before anything else: from here on no walk opens a folder by its path.
+  JobResult result;
+  job.source = OpenRoot(job, spec.source, FailureSide::kSource, result.sourceRefused);
+  job.target = OpenRoot(job, spec.target, FailureSide::kTarget, result.targetRefused);
+  if (result.sourceRefused || result.targetRefused) {
+    // Not a failed job: one that must not run at all, and nothing was touched.
+    FsClose(job.source);
+    FsClose(job.target);
+    result.end = JobEnd::kRefused;
+    return result;
+  }
+  if (events != nullptr) events->OnRootsPinned(spec);
+  job.synchronize = spec.synchronize;
+  if (job.source != nullptr && job.target != nullptr && RootsInPlace(job)) {
+    job.traits = FsTraitsOf(job.target);
+    job.rule = TimeRuleFor(job.traits);
+    CopyChangedFiles(job);
+    if (!Stopped(job)) CopyTree(job);
+    if (!Stopped(job) && spec.synchronize) PruneTarget(job);
+  }
+  Finish(job, spec.flush);
+  FsClose(job.source);
+  FsClose(job.target);
+  result.end = EndOf(job);
+  result.failures = std::move(job.failures.report);
+  result.counts = job.counts;
+  return result;
+}

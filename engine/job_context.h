@@ -1,0 +1,43 @@
+#pragma once
+// What the walks of one job share: its roots, what the target's disk keeps, the time rule learned
+// on it, the stop, and the result being filled. Made by RunJob, passed to every walk.
+#include <string>
+
+#include "engine/fs.h"
+#include "engine/job.h"
+#include "engine/write_time.h"
+
+struct JobContext {
+  // Pinned once at the start: no walk ever opens a folder by its path after that, so a path that
+  // comes to lead elsewhere (an unmounted disk, a replaced folder) is never followed.
+  FsFolder* source = nullptr;
+  FsFolder* target = nullptr;
+  FsTraits traits;
+  TimeRule rule;
+  int synchronize = 0;
+  JobStop* stop = nullptr;  // never null while the walks run
+  JobEvents* events = nullptr;
+  FailureRecord failures;
+  JobCounts counts;
+  int diskFull = 0;  // the target took no more data: the copy walks copy nothing more
+};
+
+// 1 once the job was stopped, by the user or by itself.
+int Stopped(const JobContext& job);
+
+// Notes one failure and tells the caller's events.
+void NoteFailure(JobContext& job, FailureAction action, FailureSide side, const std::string& path,
+                 const std::string& reason);
+
+// Notes the failure of the last file-system operation on the entry `name` of the folder (the
+// folder itself for an empty name), with the platform's reason. A null folder is the root.
+void NoteFsFailure(JobContext& job, FailureAction action, FailureSide side, FsFolder* folder,
+                   const std::string& name);
+
+// 1 while the job was not stopped and the paths of both roots still lead to the folders it
+// pinned. Otherwise 0; a root found moved is noted, and the job stopped as a failed one.
+int RootsInPlace(JobContext& job);
+
+// Notes a copy that failed because the target's disk is full, once, and stops every later copy
+// of the job; the prune still runs, as it frees space.
+void NoteDiskFull(JobContext& job);
