@@ -10,7 +10,7 @@ void JobEvents::OnFailure(const Failure&) {}
 void JobEvents::OnProgress(const JobCounts&, const std::string&) {}
 
 int Stopped(const JobContext& job) {
-  return StopRequested(*job.stop);
+  return StopRequested(*job.stop) || job.rootMoved.load(std::memory_order_relaxed);
 }
 
 void NoteFailure(JobContext& job, FailureAction action, FailureSide side, const std::string& path,
@@ -34,7 +34,7 @@ static int InPlace(JobContext& job, FsFolder* folder, FailureSide side) {
   NoteFailure(job, FailureAction::kStopped, side, "",
               "the folder is no longer the one the job started with (a disk unmounted or the "
               "folder replaced); nothing more was copied or deleted");
-  StopForFailure(*job.stop);
+  job.rootMoved.store(1);
   return 0;
 }
 
@@ -65,7 +65,7 @@ static FsFolder* OpenRoot(JobContext& job, const std::string& text, FailureSide 
 // The end of a job that was not stopped by the user: reports a root that moved even when nothing
 // was to be written, then makes what the job wrote durable on the target's disk.
 static void Finish(JobContext& job, int flush) {
-  if (StopRequestedByUser(*job.stop) || job.target == nullptr) return;
+  if (StopRequested(*job.stop) || job.target == nullptr) return;
   if (!Stopped(job)) RootsInPlace(job);
   // One flush of the whole file system is far cheaper than one per file, and covers the folders
   // created and the entries deleted as well.
@@ -76,8 +76,8 @@ static void Finish(JobContext& job, int flush) {
 }
 
 static JobEnd EndOf(const JobContext& job) {
-  if (StopRequestedByUser(*job.stop)) return JobEnd::kStoppedByUser;
-  if (Stopped(job)) return JobEnd::kRootMoved;
+  if (StopRequested(*job.stop)) return JobEnd::kStoppedByUser;
+  if (job.rootMoved.load()) return JobEnd::kRootMoved;
   return job.diskFull ? JobEnd::kDiskFull : JobEnd::kDone;
 }
 

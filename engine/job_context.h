@@ -1,6 +1,7 @@
 #pragma once
 // What the walks of one job share: its roots, what the target's disk keeps, the time rule learned
 // on it, the stop, and the result being filled. Made by RunJob, passed to every walk.
+#include <atomic>
 #include <string>
 
 #include "engine/fs.h"
@@ -15,7 +16,9 @@ struct JobContext {
   FsTraits traits;
   TimeRule rule;
   int synchronize = 0;
-  JobStop* stop = nullptr;  // never null while the walks run
+  JobStop* stop = nullptr;  // the user's; never null while the walks run
+  // Set when the job stops itself because a root no longer leads to the folder it pinned.
+  std::atomic<int> rootMoved{0};
   JobEvents* events = nullptr;
   FailureRecord failures;
   JobCounts counts;

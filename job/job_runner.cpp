@@ -94,12 +94,13 @@ void JobThreadMain() {
                   : result.failures.count != 0         ? kRunFailed
                                                        : kRunDone,
                   result);
-  if (appState.synchronizeTarget != 0 && !StopRequested(appState.stop)) {
+  const int pruned = result.end == JobEnd::kDone || result.end == JobEnd::kDiskFull;
+  if (appState.synchronizeTarget != 0 && pruned) {
     EnsureTrailingSeparator(appState.sourceFolder);
   }
   // A job the user stopped belongs to the close that stopped it: that close saves and ends
   // everything. One that stopped itself is a failed job and ends as one.
-  if (!StopRequestedByUser(appState.stop)) {
+  if (!StopRequested(appState.stop)) {
     appState.lastResult = std::move(result);
     const FailureReport& failures = appState.lastResult.failures;
     if (appState.autoExit == 1) {

@@ -106,7 +106,7 @@ TEST(MovedRoot, AReplacedRootStopsTheJobBeforeItWritesOrDeletes) {
     f.Run(1, &events);
 
     EXPECT_EQ(f.result.end, JobEnd::kRootMoved) << c.what;
-    EXPECT_EQ(StopRequestedByUser(f.stop), 0) << c.what << ": a failure, not the user's stop";
+    EXPECT_EQ(StopRequested(f.stop), 0) << c.what << ": a failure, not the user's stop";
     const std::vector<std::string> lines = FailureLines(f.result.failures);
     ASSERT_EQ(lines.size(), 1u) << c.what;
     EXPECT_EQ(lines[0].substr(0, 6), c.expected) << c.what;

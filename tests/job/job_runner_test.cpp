@@ -274,7 +274,7 @@ TEST_F(JobRunnerTest, ATargetReplacedWhileTheJobRunsGetsNothingAndIsTold) {
   ASSERT_EQ(view.failureReports[0].items.size(), 1u);
   EXPECT_EQ(view.failureReports[0].items[0].action, FailureAction::kStopped);
   EXPECT_EQ(view.failureReports[0].items[0].side, FailureSide::kTarget);
-  EXPECT_EQ(StopRequestedByUser(appState.stop), 0);
+  EXPECT_EQ(StopRequested(appState.stop), 0);
 }
 
 TEST_F(JobRunnerTest, SecondStartWhileTheFirstIsPendingStartsNothing) {
