@@ -182,48 +182,50 @@ TEST(TreeCopy, NamesOfEveryScriptAreCopiedKeptAndPruned) {
   f.Run(1);
   EXPECT_EQ(Snapshot(f.target), (Tree{"left.txt=left"}));
   EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
-  // Hears the folders a job reports its progress at.
-  class Progress : public JobEvents {
-   public:
-    void OnProgress(const JobCounts& counts, const std::string& folder) override {
-      folders.push_back(folder);
-      last = counts;
-    }
-    std::vector<std::string> folders;
-    JobCounts last;
-  };
+}
 
-  TEST(JobResult, CountsWhatTheJobDidAndReportsProgressPerFolder) {
-    WalkFixture f;
-    WriteFile(f.S("new.txt"), "12345");
-    WriteFile(f.S("same.txt"), "s");
-    WriteFile(f.T("same.txt"), "s");
-    MakeFolder(f.S("sub"));
-    MakeFolder(f.S("sub/deeper"));
-    WriteFile(f.S("sub/deeper/b.txt"), "bb");
-    MakeFolder(f.T("stale"));
-    WriteFile(f.T("stale/x.txt"), "x");
-    WriteFile(f.T("gone.txt"), "g");
-
-    Progress progress;
-    const JobResult& result = f.Run(1, &progress);
-
-    EXPECT_EQ(result.end, JobEnd::kDone);
-    EXPECT_EQ(result.failures.count, 0u);
-    EXPECT_EQ(result.counts.entriesChecked, 3u);
-    EXPECT_EQ(result.counts.filesCopied, 2u);
-    EXPECT_EQ(result.counts.bytesCopied, 7u);
-    EXPECT_EQ(result.counts.foldersCreated, 2u);
-    EXPECT_EQ(result.counts.entriesDeleted, 2u) << "a deleted folder counts once";
-    const std::string sep(1, kSeparator);
-    EXPECT_EQ(progress.folders, (std::vector<std::string>{"", "sub", "sub" + sep + "deeper"}));
-    EXPECT_EQ(progress.last.filesCopied, 2u);
-
-    // Nothing changed: a second job copies, creates and deletes nothing.
-    const JobResult& again = f.Run(1);
-    EXPECT_EQ(again.counts.filesCopied + again.counts.foldersCreated + again.counts.entriesDeleted,
-              0u);
-    EXPECT_EQ(again.counts.entriesChecked, 3u);
+// Hears the folders a job reports its progress at.
+class Progress : public JobEvents {
+ public:
+  void OnProgress(const JobCounts& counts, const std::string& folder) override {
+    folders.push_back(folder);
+    last = counts;
   }
+  std::vector<std::string> folders;
+  JobCounts last;
+};
+
+TEST(JobResult, CountsWhatTheJobDidAndReportsProgressPerFolder) {
+  WalkFixture f;
+  WriteFile(f.S("new.txt"), "12345");
+  WriteFile(f.S("same.txt"), "s");
+  WriteFile(f.T("same.txt"), "s");
+  MakeFolder(f.S("sub"));
+  MakeFolder(f.S("sub/deeper"));
+  WriteFile(f.S("sub/deeper/b.txt"), "bb");
+  MakeFolder(f.T("stale"));
+  WriteFile(f.T("stale/x.txt"), "x");
+  WriteFile(f.T("gone.txt"), "g");
+
+  Progress progress;
+  const JobResult& result = f.Run(1, &progress);
+
+  EXPECT_EQ(result.end, JobEnd::kDone);
+  EXPECT_EQ(result.failures.count, 0u);
+  EXPECT_EQ(result.counts.entriesChecked, 3u);
+  EXPECT_EQ(result.counts.filesCopied, 2u);
+  EXPECT_EQ(result.counts.bytesCopied, 7u);
+  EXPECT_EQ(result.counts.foldersCreated, 2u);
+  EXPECT_EQ(result.counts.entriesDeleted, 2u) << "a deleted folder counts once";
+  const std::string sep(1, kSeparator);
+  EXPECT_EQ(progress.folders, (std::vector<std::string>{"", "sub", "sub" + sep + "deeper"}));
+  EXPECT_EQ(progress.last.filesCopied, 2u);
+
+  // Nothing changed: a second job copies, creates and deletes nothing.
+  const JobResult& again = f.Run(1);
+  EXPECT_EQ(again.counts.filesCopied + again.counts.foldersCreated + again.counts.entriesDeleted,
+            0u);
+  EXPECT_EQ(again.counts.entriesChecked, 3u);
+}
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(GtkGatedJobTest, WorkingStateGreysControlsUntilTheJobEnds) {
   x_.MoveMouse(window, 100, 21);
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return ShowsPointerCursor(); }, 5));
   EXPECT_EQ(box_.ListTree("dst"), std::vector<std::string>{"big.bin"});
-  EXPECT_EQ(box_.ReadFile("dst/big.bin").size(), 64u << 20);
+  EXPECT_TRUE(box_.ReadFile("dst/big.bin") == box_.ReadFile("src/big.bin")) << "a whole copy";
   CloseAndExpectExit(window);
 }
 
