@@ -503,7 +503,7 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobSt
   // The copy goes to a temporary name and replaces the old file only once it is complete.
   std::wstring temp;
   const int copied = entry.kind == kFsLink ? CopyLinkToTemp(source, name, target, temp, stop)
-                                           : CopyFileToTemp(source, name, target, temp);
+                                           : CopyFileToTemp(source, name, target, temp, stop);
   if (copied != 0) return copied;
   // The copy lands only while both roots are still the folders the job started with.
   const DWORD error = StopRequested(stop) ? ERROR_CANCELLED
