@@ -46,7 +46,7 @@ std::vector<size_t> KeptOfTwins(const std::vector<FsEntry>& entries) {
 void NoteTwin(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& entries, size_t index,
               const std::vector<size_t>& kept) {
   NoteFailure(
-      job, job, FailureAction::kCopy, FailureSide::kSource,
+      job, FailureAction::kCopy, FailureSide::kSource,
       FsRelativePath(level.source, entries[index].name),
       "another source name, " + entries[kept[index]].name + ", is the same name on the target");
 }
@@ -75,8 +75,7 @@ void MatchSpelling(JobContext& job, CopyLevel& level, const std::string& name) {
   if (stored.empty() || stored == name) return;
   if (!RootsInPlace(job)) return;
   if (FsRenameCase(level.target, stored, name) != 0) {
-    NoteFailure(job, job, FailureAction::kCopy, FailureSide::kSource,
-                FsRelativePath(level.source, name),
+    NoteFailure(job, FailureAction::kCopy, FailureSide::kSource, FsRelativePath(level.source, name),
                 "the target keeps it as " + stored + " (" + FsErrorText() + ")");
   }
 }
@@ -153,7 +152,7 @@ void CopyFilesOf(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& 
         NoteDiskFull(job);
         return;
       }
-      NoteFsFailure(job, job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
+      NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
     }
   }
 }
@@ -175,13 +174,13 @@ void ResetLevel(JobContext& job, CopyLevel& level) {
 // Reads the level's listing and copies its files.
 void EnterLevel(JobContext& job, CopyLevel& level, int trimmed) {
   if (FsList(level.source, trimmed, 1, level.entries) != 0) {
-    NoteFsFailure(job, job, FailureAction::kList, FailureSide::kSource, level.source, "");
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
   }
   ResetLevel(job, level);
   if (FsTrimChangesListing(level.source)) {
     std::vector<FsEntry> asGiven;
     if (FsList(level.source, 0, 1, asGiven) != 0) {
-      NoteFsFailure(job, job, FailureAction::kList, FailureSide::kSource, level.source, "");
+      NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
     }
     CopyFilesOf(job, level, asGiven, TwinsOf(job, asGiven));
   } else {
@@ -205,14 +204,14 @@ FsFolder* OpenTargetFolder(JobContext& job, const CopyLevel& level, const std::s
     if (FsErrorIsDiskFull()) {
       NoteDiskFull(job);
     } else {
-      NoteFsFailure(job, job, FailureAction::kCreate, FailureSide::kTarget, target, name);
+      NoteFsFailure(job, FailureAction::kCreate, FailureSide::kTarget, target, name);
     }
     return nullptr;
   }
   *created = state == kFsAbsent;
   if (state == kFsAbsent) ++job.counts.foldersCreated;
   if (state == kFsFailed || FsOpenChild(target, name, &folder) != kFsFound) {
-    NoteFsFailure(job, job, FailureAction::kList, FailureSide::kTarget, target, name);
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, target, name);
   }
   return folder;
 }
@@ -226,7 +225,7 @@ void CopyChangedFiles(JobContext& job) {
   level.target = job.target;
   // A listing that ends early still has the entries read before it ended handled.
   if (FsList(level.source, 0, 1, level.entries) != 0) {
-    NoteFsFailure(job, job, FailureAction::kList, FailureSide::kSource, level.source, "");
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
   }
   CopyFilesOf(job, level, level.entries, TwinsOf(job, level.entries));
   ReportProgress(job, level.source);
@@ -242,7 +241,7 @@ void CopyTree(JobContext& job) {
   levels[0].source = sourceRoot;
   levels[0].target = targetRoot;
   if (FsList(sourceRoot, 1, 0, levels[0].entries) != 0) {
-    NoteFsFailure(job, job, FailureAction::kList, FailureSide::kSource, sourceRoot, "");
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, sourceRoot, "");
   }
   ResetLevel(job, levels[0]);
   size_t depth = 0;
@@ -274,8 +273,7 @@ void CopyTree(JobContext& job) {
     if (sourceState != kFsFound) {
       // Absent: gone or replaced by a link since the listing, nothing to copy.
       if (sourceState == kFsFailed)
-        NoteFsFailure(job, job, FailureAction::kList, FailureSide::kSource, level.source,
-                      entry.name);
+        NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, entry.name);
       FsClose(targetFolder);
       continue;
     }

@@ -101,9 +101,8 @@ std::string NeedsRoot() {
 TEST(RootOwners, TheBackupKeepsEachEntrysOwnerSoSetuidAndPrivateFoldersGiveNothing) {
   if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
   OwnersFixture f;
-  ClearFailures();
   f.Run(1);
-  EXPECT_EQ(FailureCount(), 0u);
+  EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
   ExpectSameOwnersAndBits(f, "first copy");
   ExpectNothingGained(f, "first copy");
 }
@@ -123,9 +122,8 @@ TEST(RootOwners, ABackupMadeByTheOldRulesIsHealedWithoutCopyingItsData) {
   SetWriteTime(f.T("link"), WriteTime(f.S("link")));
   const ino_t tool = StatOf(f.T("uid-tool")).st_ino;
   const ino_t key = StatOf(f.T(".ssh/id_rsa")).st_ino;
-  ClearFailures();
   f.Run(1);
-  EXPECT_EQ(FailureCount(), 0u);
+  EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
   ExpectSameOwnersAndBits(f, "healed");
   ExpectNothingGained(f, "healed");
   EXPECT_EQ(StatOf(f.T("uid-tool")).st_ino, tool) << "the program was copied again";
@@ -143,9 +141,8 @@ TEST(RootOwners, AnEntryWithASecondNameElsewhereIsCopiedAfreshNotGivenAway) {
   Own(f.S("notes"), kAttacker, 0644);
   std::filesystem::create_hard_link(f.box.Path("root-file"), f.T("notes"));
   SetWriteTime(f.T("notes"), WriteTime(f.S("notes")));
-  ClearFailures();
   f.Run(0);
-  EXPECT_EQ(FailureCount(), 0u);
+  EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
   const struct stat outside = StatOf(f.box.Path("root-file"));
   EXPECT_EQ(outside.st_uid, 0u);
   EXPECT_EQ(outside.st_mode & 07777, 0600u);
@@ -167,15 +164,9 @@ TEST_P(RootOwnersOnUsbDisk, SetuidIsDroppedAndNoFailureIsReported) {
   DiskImage disk(GetParam(), f.box.Path("disk"));
   if (!disk.Skip().empty()) GTEST_SKIP() << disk.Skip();
   ASSERT_EQ(disk.Problem(), "");
-  std::string sourceText = f.source;
-  std::string targetText = disk.Root();
-  ClearStop();
-  ClearFailures();
-  CopyChangedFiles(sourceText, targetText);
-  CopyTree(sourceText, targetText);
-  EXPECT_EQ(FailureCount(), 0u) << (FailureCount() ? Failures().items[0].path + ": " +
-                                                         Failures().items[0].reason
-                                                   : "");
+  const std::string targetText = disk.Root();
+  f.RunOn(f.source, targetText, 0);
+  EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
   for (const char* name : {"uid-tool", "gid-tool"}) {
     const struct stat st = StatOf(targetText + "/" + name);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
