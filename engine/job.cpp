@@ -46,6 +46,12 @@ int RootsInPlace(JobContext& job) {
              : 0;
 }
 
+void CountListed(JobContext& job, const std::vector<FsEntry>& entries) {
+  for (const FsEntry& entry : entries) {
+    if (!IsDotName(entry.name)) ++job.counts.entriesChecked;
+  }
+}
+
 void NoteDiskFull(JobContext& job) {
   if (job.diskFull) return;
   job.diskFull = 1;

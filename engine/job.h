@@ -27,7 +27,7 @@ enum class JobEnd {
 };
 
 struct JobCounts {
-  uint64_t entriesChecked = 0;  // source entries judged by the copy walks
+  uint64_t entriesChecked = 0;  // entries of the folders the walks listed, both walks
   uint64_t filesCopied = 0;     // files and links
   uint64_t bytesCopied = 0;
   uint64_t foldersCreated = 0;

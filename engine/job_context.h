@@ -3,6 +3,7 @@
 // on it, the stop, and the result being filled. Made by RunJob, passed to every walk.
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "engine/fs.h"
 #include "engine/job.h"
@@ -40,6 +41,9 @@ void NoteFsFailure(JobContext& job, FailureAction action, FailureSide side, FsFo
 // 1 while the job was not stopped and the paths of both roots still lead to the folders it
 // pinned. Otherwise 0; a root found moved is noted, and the job stopped as a failed one.
 int RootsInPlace(JobContext& job);
+
+// Adds a folder's listing to the entries checked, "." and ".." left out.
+void CountListed(JobContext& job, const std::vector<FsEntry>& entries);
 
 // Notes a copy that failed because the target's disk is full, once, and stops every later copy
 // of the job; the prune still runs, as it frees space.

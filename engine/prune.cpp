@@ -156,6 +156,7 @@ void PruneTarget(JobContext& job) {
   if (FsList(job.target, 1, 0, levels[0].entries) != 0) {
     NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, job.target, "");
   }
+  CountListed(job, levels[0].entries);
   if (HoldsEntries(levels[0].entries, 1) && ListSource(levels[0]) == 0 &&
       !HoldsEntries(levels[0].sourceNames, 0)) {
     NoteKept(job, job.target, "", "not deleted, the source folder is empty");
@@ -234,6 +235,7 @@ void PruneTarget(JobContext& job) {
     if (FsList(targetFolder, 1, 0, child.entries) != 0) {
       NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, targetFolder, "");
     }
+    CountListed(job, child.entries);
     ++depth;
   }
   for (; depth > 0; --depth) {

@@ -119,6 +119,7 @@ std::vector<size_t> TwinsOf(const JobContext& job, const std::vector<FsEntry>& e
 void CopyFilesOf(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& entries,
                  const std::vector<size_t>& kept) {
   FsEntry counterpart;
+  CountListed(job, entries);
   for (size_t i = 0; i < entries.size(); ++i) {
     const FsEntry& entry = entries[i];
     if (Stopped(job) || job.diskFull) return;
@@ -128,7 +129,6 @@ void CopyFilesOf(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& 
       NoteTwin(job, level, entries, i, kept);
       continue;
     }
-    ++job.counts.entriesChecked;
     MatchSpelling(job, level, entry.name);
     if (CopyDecision(job, entry, level.target, counterpart) != 1 &&
         !KeepAttributes(job, level, entry, counterpart)) {

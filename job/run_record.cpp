@@ -87,14 +87,14 @@ void RecordRunFailure(const Failure& failure) {
   if (spool != nullptr) std::fputs(line.c_str(), spool);
 }
 
-void FinishRunRecord(int end, const JobResult& result) {
+void FinishRunRecord(int end, const JobResult& job) {
   std::lock_guard<std::mutex> lock(mutex);
   lastSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - startedSteady).count();
   const std::string path = appState.runLogPath;
   if (path.empty()) return;
-  const uint64_t failed = result.failures.count;
-  const JobCounts& counts = result.counts;
+  const uint64_t failed = job.failures.count;
+  const JobCounts& counts = job.counts;
   const std::string header =
       "Plivex: the last run\n"
       "Started: " +

@@ -212,7 +212,8 @@ TEST(JobResult, CountsWhatTheJobDidAndReportsProgressPerFolder) {
 
   EXPECT_EQ(result.end, JobEnd::kDone);
   EXPECT_EQ(result.failures.count, 0u);
-  EXPECT_EQ(result.counts.entriesChecked, 3u);
+  // Copy: 3 at the top, 1 in sub, 1 in deeper; prune: the 5 of the top, 1 and 1 below.
+  EXPECT_EQ(result.counts.entriesChecked, 12u);
   EXPECT_EQ(result.counts.filesCopied, 2u);
   EXPECT_EQ(result.counts.bytesCopied, 7u);
   EXPECT_EQ(result.counts.foldersCreated, 2u);
@@ -225,7 +226,7 @@ TEST(JobResult, CountsWhatTheJobDidAndReportsProgressPerFolder) {
   const JobResult& again = f.Run(1);
   EXPECT_EQ(again.counts.filesCopied + again.counts.foldersCreated + again.counts.entriesDeleted,
             0u);
-  EXPECT_EQ(again.counts.entriesChecked, 3u);
+  EXPECT_EQ(again.counts.entriesChecked, 10u);
 }
 
 }  // namespace
