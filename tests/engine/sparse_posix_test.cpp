@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "engine/walk_fixture.h"
 
@@ -30,7 +30,9 @@ void MakeHoledFile(const std::string& path, off_t size, const std::vector<DataRu
 
 std::string WholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 struct stat StatOf(const std::string& path) {
@@ -48,10 +50,10 @@ TEST(SparseCopy, HolesStayHolesAndTheBytesAreTheSame) {
     std::vector<DataRun> runs;
   };
   const Case cases[] = {
-      {"all-hole", 48 * mib, {}},
-      {"data-at-both-ends", 48 * mib, {{0, "head" + block}, {48 * mib - 4, "tail"}}},
-      {"data-in-the-middle-only", 48 * mib, {{20 * mib, block + "middle"}}},
-      {"several-runs-past-a-chunk", 40 * mib, {{0, block}, {9 * mib, block}, {30 * mib, block}}},
+      {"all-hole", 16 * mib, {}},
+      {"data-at-both-ends", 16 * mib, {{0, "head" + block}, {16 * mib - 4, "tail"}}},
+      {"data-in-the-middle-only", 12 * mib, {{6 * mib, block + "middle"}}},
+      {"several-runs-past-a-chunk", 12 * mib, {{0, block}, {9 * mib, block}, {11 * mib, block}}},
       {"dense", 3 * mib / 2, {{0, std::string(3 * mib / 2, 'd')}}},
   };
   WalkFixture f;
