@@ -13,6 +13,7 @@
 #include "shell/command_line.h"
 #include "shell/exe_path.h"
 #include "shell/headless_view.h"
+#include "shell/progress_line_posix.h"
 #include "shell/settings_trust_posix.h"
 
 static volatile sig_atomic_t stopSignal = 0;
@@ -30,6 +31,14 @@ static void InstallStopHandlers() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
+
+// Each failure as a line, and the counts for the progress line on a terminal.
+class TerminalJobListener : public HeadlessJobListener {
+ public:
+  void OnProgress(const JobCounts& counts, const std::string& folder) override {
+    UpdateProgressLine(counts, folder);
+  }
+};
 
 int RunHeadless(int argc, char** argv) {
   if (!IsAutomaticArgument(CommandWord(argc, argv))) {
@@ -50,13 +59,15 @@ int RunHeadless(int argc, char** argv) {
   LoadSettings();
   appState.automaticRun = 1;
   InstallStopHandlers();
-  static HeadlessJobListener listener;
+  static TerminalJobListener listener;
   appState.jobListener = &listener;
+  StartProgressLine();
   // A refused configuration ends the process in here, after its messages.
   StartJob();
   // StartJob clears the stop flag for its worker; a signal that came before must still count.
   if (stopSignal) RequestStop(appState.stop);
   WaitForWorker();
+  StopProgressLine();
   // A signal is the close of the window: stop, save, end. A job that simply ended changed no
   // setting, so the file is left alone (a scheduled run must not rewrite it).
   if (stopSignal) {

@@ -43,15 +43,33 @@ void HeadlessView::ShowMessage(const std::string& text) {
   ShowMessageAbout(text, "");
 }
 
+static void (*stderrLineGuard)() = nullptr;
+
+std::mutex& StderrMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+void SetStderrLineGuard(void (*guard)()) {
+  std::lock_guard<std::mutex> lock(StderrMutex());
+  stderrLineGuard = guard;
+}
+
+void WriteStderrLine(const std::string& line) {
+  std::lock_guard<std::mutex> lock(StderrMutex());
+  if (stderrLineGuard != nullptr) stderrLineGuard();
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
 void HeadlessView::ShowMessageAbout(const std::string& text, const std::string& subject) {
-  std::fputs(HeadlessMessageText(text, subject).c_str(), stderr);
+  WriteStderrLine(HeadlessMessageText(text, subject));
   std::fflush(stderr);
 }
 
 void HeadlessJobListener::OnFailure(const Failure& failure) {
-  const std::string line =
-      "Plivex: " + FailureLine(failure, appState.sourceFolder, appState.targetFolder) + "\n";
-  std::fputs(line.c_str(), stderr);
+  WriteStderrLine("Plivex: " + FailureLine(failure, appState.sourceFolder, appState.targetFolder) +
+                  "\n");
 }
 
 // Each item went to stderr as it happened; the end adds the count where there is more than one.
@@ -74,6 +92,11 @@ void HeadlessView::EndProcess(int status) {
   const FailureReport& failures = appState.lastResult.failures;
   if (status == kExitFailed && failures.count != 0) ShowFailures(failures);
   if (status == kExitDone) TellDone();
+  {
+    // A progress line on a terminal is cleared before the process ends under it.
+    std::lock_guard<std::mutex> lock(StderrMutex());
+    if (stderrLineGuard != nullptr) stderrLineGuard();
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(status);

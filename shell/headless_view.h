@@ -43,6 +43,13 @@ class HeadlessJobListener : public JobEvents {
   void OnFailure(const Failure& failure) override;
 };
 
+// Every line the headless run writes to stderr goes through here, whole, so that a progress line
+// on a terminal can step aside for it: the guard, if set, runs under the same lock first.
+void WriteStderrLine(const std::string& line);
+void SetStderrLineGuard(void (*guard)());
+// Held while a line or the progress line is written.
+std::mutex& StderrMutex();
+
 // A message as one stderr line, as a scheduler's mail or journal shows it: "Plivex: ", the text's
 // first line, and the subject in brackets. The window's second line is advice for the window
 // ("Please configure application first") that a line naming the folder makes needless.

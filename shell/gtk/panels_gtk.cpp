@@ -6,7 +6,6 @@
 #include "job/app_state.h"
 #include "job/checks.h"
 #include "job/messages.h"
-#include "shell/exe_path.h"
 #include "shell/gtk/main_window_gtk.h"
 #include "shell/gtk/window_rules.h"
 
@@ -100,7 +99,9 @@ void ChooseFolder(int index) {
   if (FoldersLocked()) return;
   const PanelInfo& panel = kPanels[index];
   const std::string current = appState.*(panel.folder);
-  const std::string initial = !current.empty() && PathExists(current) ? current : GetExeFolder();
+  // Else the home folder: the program's own folder is /usr/bin for an installed program.
+  const std::string initial =
+      !current.empty() && PathExists(current) ? current : std::string(g_get_home_dir());
 
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       panel.chooserTitle, GTK_WINDOW(gtkShell.window), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,

@@ -131,10 +131,17 @@ int IsEnterOrEscape(guint keyval) {
 }
 
 // Tab and Shift+Tab walk the controls in creation order, as a dialog does, not by position.
-// Enter and Esc do nothing here: a focused check box or button would otherwise take them, and one
-// stray Enter would turn on Synchronize Target and its deletes.
+// Enter presses a focused push button, as the dialog manager of Windows does; on a check box it
+// does nothing (one stray Enter would turn on Synchronize Target and its deletes), nor does Esc.
 gboolean on_window_key_press_event(GtkWidget* window, GdkEventKey* event, gpointer) {
-  if (IsEnterOrEscape(event->keyval)) return TRUE;
+  if (IsEnterOrEscape(event->keyval)) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (event->keyval != GDK_KEY_Escape && focus != nullptr && GTK_IS_BUTTON(focus) &&
+        !GTK_IS_TOGGLE_BUTTON(focus) && gtk_widget_is_sensitive(focus)) {
+      gtk_button_clicked(GTK_BUTTON(focus));
+    }
+    return TRUE;
+  }
   const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
   int forward;
   if (event->keyval == GDK_KEY_Tab && modifiers == 0) {
@@ -186,6 +193,17 @@ GtkWidget* CreateControl(const ControlPlace& place) {
   return widget;
 }
 
+// A screen reader reads a label by its text alone, a path that does not say which folder it is,
+// and the run button by its caption, which does not say what it does.
+void NameForScreenReaders() {
+  atk_object_set_name(gtk_widget_get_accessible(gtkShell.controls[CONTROL_SOURCE_LABEL]),
+                      "Source folder");
+  atk_object_set_name(gtk_widget_get_accessible(gtkShell.controls[CONTROL_TARGET_LABEL]),
+                      "Target folder");
+  atk_object_set_description(gtk_widget_get_accessible(gtkShell.controls[CONTROL_RUN_BUTTON]),
+                             "Runs the backup: copies the source folder into the target folder");
+}
+
 void ApplyWindowCss() {
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, kWindowCss, -1, nullptr);
@@ -223,6 +241,7 @@ void CreateMainWindow(int automaticRun) {
   g_signal_connect(gtkShell.fixed, "draw", G_CALLBACK(on_fixed_draw), nullptr);
   for (const ControlPlace& place : kControls)
     gtkShell.controls[place.control] = CreateControl(place);
+  NameForScreenReaders();
   UpdateLabelColor();
 
   g_signal_connect(window, "delete-event", G_CALLBACK(on_window_delete_event), nullptr);

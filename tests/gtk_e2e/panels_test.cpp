@@ -142,6 +142,27 @@ TEST_F(GtkPanelsTest, ChooserHasItsTitleAndCancelKeepsTheFolder) {
   EXPECT_EQ(Settings().at("Target Folder"), Target());
 }
 
+// Selecting at once chooses the folder the chooser opened in: the configured one while it exists,
+// else the home folder, never the program's own.
+TEST_F(GtkPanelsTest, ChooserStartsInTheConfiguredFolderElseInTheHomeFolder) {
+  box_.MakeFolder("src");
+  box_.MakeFolder("home");
+  box_.WriteSettings(Source(), box_.Path("unplugged/"), 0, 0, 0);
+  const Window window = StartWindow();
+  ASSERT_NE(window, 0u);
+  for (const char* keys : {"alt+s", "alt+t"}) {
+    x_.Key(window, keys);
+    const Window dialog = x_.WaitForWindow(
+        pid_, keys == std::string("alt+s") ? "Choose source folder" : "Choose target folder", true);
+    ASSERT_NE(dialog, 0u) << keys;
+    x_.Key(dialog, "alt+s");  // "Select"
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(dialog); })) << keys;
+  }
+  CloseAndExpectExit(window);
+  EXPECT_EQ(Settings().at("Source Folder"), Source());
+  EXPECT_EQ(Settings().at("Target Folder"), box_.Path("home/"));
+}
+
 TEST_F(GtkPanelsTest, ChosenFolderGetsItsSeparatorAndIsSaved) {
   ConfigureFolders();
   box_.MakeFolder("elsewhere");

@@ -73,23 +73,29 @@ TEST_F(GtkWindowTest, KeyboardTogglesBoxesAndCloseSavesThem) {
   EXPECT_EQ(settings.at("Target Folder"), Target());
 }
 
-// The window opens with no control focused, and Enter and Esc do nothing wherever the focus is:
-// no check box, button or close acts on them.
-TEST_F(GtkWindowTest, EnterAndEscapeDoNothing) {
+// The window opens with no control focused. Enter presses a focused push button, as the Windows
+// dialog manager does; on a check box it does nothing (a stray Enter must never turn on
+// Synchronize Target), and Esc does nothing anywhere.
+TEST_F(GtkWindowTest, EnterPressesAFocusedButtonOnlyAndEscapeDoesNothing) {
   ConfigureFolders();
   box_.WriteFile("src/a.txt", "alpha");
   const Window window = StartWindow();
   ASSERT_NE(window, 0u);
   x_.Key(window, "space Return KP_Enter Escape");
-  for (int control = 0; control < 7; ++control) x_.Key(window, "Tab Return KP_Enter Escape");
+  for (int box = 0; box < 3; ++box) x_.Key(window, "Tab Return KP_Enter Escape");
+  for (int button = 0; button < 4; ++button) x_.Key(window, "Tab Escape");
   // Handled in order: once this box shows, every key before it has been.
   x_.Key(window, "alt+u");
   EXPECT_TRUE(ShowsChecked(window, 1, true));
   EXPECT_TRUE(ShowsChecked(window, 0, false));
   EXPECT_TRUE(ShowsChecked(window, 2, false));
   EXPECT_EQ(x_.WindowsOf(pid_).size(), 1u) << "a dialog opened";
-  EXPECT_EQ(x_.Title(window), "Plivex");
   EXPECT_TRUE(box_.ListTree("dst").empty()) << "a job ran";
+
+  // The access key took the focus to Minimize On Use: five Tabs on is the "Plivex" button.
+  x_.Key(window, "Tab Tab Tab Tab Tab Return");
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return box_.Exists("dst/a.txt"); })) << "no job ran";
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return x_.Title(window) == "Plivex"; }));
   CloseAndExpectExit(window);
   EXPECT_EQ(Settings().at("Synchronize Target"), "0");
 }

@@ -2,6 +2,8 @@
 // The built program run without a display, as a scheduled job runs it, in a fresh folder of its
 // own: a copy named "backup-tool", its settings file, and empty "source" and "target" folders.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,7 +65,15 @@ class HeadlessRun {
     output.clear();
     errorOutput.clear();
     int pipeEnds[2], outEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
+    if (terminalColumns > 0) {
+      // stderr on a terminal of that width, as in an interactive shell.
+      struct winsize size = {};
+      size.ws_row = 24;
+      size.ws_col = static_cast<unsigned short>(terminalColumns);
+      ASSERT_EQ(openpty(&pipeEnds[0], &pipeEnds[1], nullptr, nullptr, &size), 0);
+    } else {
+      ASSERT_EQ(pipe(pipeEnds), 0);
+    }
     ASSERT_EQ(pipe(outEnds), 0);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -107,6 +117,10 @@ class HeadlessRun {
 
   // Waits (generously) for the end; the exit code, or -1 when it did not exit normally in time.
   int Wait() {
+    if (terminalColumns > 0) {
+      // A terminal holds little: keep reading while the program runs.
+      ReadErrorOutput(120000, "\x01end");
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) == 0) {
@@ -126,9 +140,27 @@ class HeadlessRun {
 
   pid_t Pid() const { return pid_; }
 
+  // Reads what the running program wrote to stderr so far, for up to `milliseconds`, into
+  // errorOutput; returns once `until` is found in it.
+  void ReadErrorOutput(int milliseconds, const std::string& until) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < deadline &&
+           errorOutput.find(until) == std::string::npos) {
+      struct pollfd ready = {stderrPipe_, POLLIN, 0};
+      if (poll(&ready, 1, 20) <= 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(stderrPipe_, buffer, sizeof buffer);
+      if (got <= 0) return;
+      errorOutput.append(buffer, static_cast<size_t>(got));
+    }
+  }
+
   TempFolder temp;
   std::string output;
   std::string errorOutput;
+  // Above 0: stderr goes to a terminal that many columns wide.
+  int terminalColumns = 0;
   // More environment for later runs, such as XDG_CONFIG_HOME.
   std::vector<std::string> extraEnvironment;
 
