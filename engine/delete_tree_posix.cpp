@@ -28,13 +28,16 @@ void Keep(int& firstError, int error) {
 }
 
 // Deletes the files and links of the open folder and collects its subfolders on the same device.
+// The whole listing is read before anything goes: a folder changed while its stream is read may
+// skip entries (FUSE drivers list by position).
 void EmptyFiles(int fd, DeleteLevel& level, int& firstError) {
   thread_local std::vector<char> buffer(64 * 1024);
   if (lseek(fd, 0, SEEK_SET) != 0) return Keep(firstError, errno);
+  std::vector<std::string> files;
   for (;;) {
     const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
     if (got < 0) Keep(firstError, errno);
-    if (got <= 0) return;
+    if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
       const struct dirent64* d = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
       at += d->d_reclen;
@@ -46,12 +49,11 @@ void EmptyFiles(int fd, DeleteLevel& level, int& firstError) {
         if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         isFolder = S_ISDIR(st.st_mode);
       }
-      if (isFolder) {
-        level.subfolders.emplace_back(name);
-      } else if (unlinkat(fd, name, 0) != 0 && errno != ENOENT) {
-        Keep(firstError, errno);
-      }
+      (isFolder ? level.subfolders : files).emplace_back(name);
     }
+  }
+  for (const std::string& name : files) {
+    if (unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) Keep(firstError, errno);
   }
 }
 

@@ -53,9 +53,12 @@ struct FsTraits {
   // (FUSE and network file systems), and each stored time must show it.
   int64_t timeUnit = 1;
   // 1 when names that differ only in letter case are one name there, and the platform's own
-  // queries do not already match names that way for the walks.
+  // queries do not already match names that way for the walks. kFsCaseUnknown on a disk whose
+  // type does not tell and whose root holds no name that could: see FsLearnCase.
   int foldsCase = 0;
 };
+
+const int kFsCaseUnknown = -1;
 
 // Opens a folder by its path text; null when it is no folder or can't be opened. Where the
 // platform has owners, a job run by root follows no link on the way that belongs to another user
@@ -121,6 +124,12 @@ int FsMatchFolder(FsFolder* source, FsFolder* target, int created);
 // What the file system holding the folder keeps (see FsTraits).
 FsTraits FsTraitsOf(FsFolder* folder);
 
+// Where the folding of case is still unknown, learns it from the folder of the same job's target:
+// from the entry `written` that the walk has just written there, or, for an empty name, from the
+// names the folder holds. Lookups only. What it learns holds for the rest of the job (FsTraitsOf
+// answers it too). 1 or 0, or kFsCaseUnknown when this could not tell either.
+int FsLearnCase(FsFolder* folder, const std::string& written);
+
 // Gives the entry `from` of the folder the spelling `to`, a name that differs from it only in
 // letter case, keeping its last-write time. On Linux it goes through a temporary name, since the
 // kernel takes a rename to the same name in other letters for no change at all. 0, or -1 with the
@@ -144,9 +153,6 @@ int FsRootInPlace(FsFolder* folder);
 // platform's own copy is left to finish writing in its own time.
 int FsSync(FsFolder* folder);
 
-// Deletes what interrupted copies left in the folder (names that IsTempName accepts).
-void FsRemoveLeftovers(FsFolder* folder);
-
 // The path of the entry `name` of the folder relative to the root it was opened below, with the
 // platform's separators; an empty name gives the folder's own relative path.
 std::string FsRelativePath(FsFolder* folder, const std::string& name);
@@ -161,8 +167,9 @@ int FsErrorIsDiskFull();
 // 1 for "." and "..", which a listing may hold and no walk ever judges.
 int IsDotName(const std::string& name);
 
-// 1 for the names the copy gives its temporaries: never data, removed where the walks meet them.
+// 1 for a name that MakeTempName made: the names the copy gives its temporaries. A user's file
+// may still bear one (a copy of a leftover), so only the walks judge what such an entry is.
 int IsTempName(const std::string& name);
 
-// Makes a fresh temporary name.
+// Makes a fresh temporary name, one that no name a user would pick is taken for.
 std::string MakeTempName();

@@ -129,10 +129,25 @@ static void KeepCopyTime(FsFolder* target, int folderFd, const char* name,
   utimensat(folderFd, name, times, AT_SYMLINK_NOFOLLOW);
 }
 
+// Naming an anonymous file by descriptor needs a capability many callers lack; once refused,
+// only /proc is tried.
+static std::atomic<int> emptyPathRefused{0};
+
+// Set once an anonymous file could not be given a name at all: every copy of the process then
+// writes to a named temporary.
+static std::atomic<int> anonymousUnnamed{0};
+
+// Stands for a copy to be done again with a named temporary (see anonymousUnnamed).
+static const int kCopyAgainNamed = -4;
+
+// 1 when no anonymous file can be given a name in this process: the call by descriptor is refused
+// and /proc, the other way, is not there (a minimal chroot).
+static int NamingImpossible() {
+  return emptyPathRefused.load(std::memory_order_relaxed) && access("/proc/self/fd", F_OK) != 0;
+}
+
 // Gives the anonymous file the name in the folder; 0, or -1 with errno (EEXIST: name taken).
 static int LinkFile(int fileFd, int folderFd, const char* name) {
-  // By descriptor needs a capability many callers lack; once refused, only /proc is tried.
-  static std::atomic<int> emptyPathRefused{0};
   if (!emptyPathRefused.load(std::memory_order_relaxed)) {
     if (linkat(fileFd, "", folderFd, name, AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT && errno != EPERM) return -1;
@@ -173,7 +188,9 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* sourc
   // The data goes into a file without a name; it gets one only once it is complete.
   std::string tempName;
   int named = 0;
-  int to = openat(targetFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  int to = anonymousUnnamed.load(std::memory_order_relaxed)
+               ? -1
+               : openat(targetFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (to < 0) {
     to = CreateNamedTemp(targetFolderFd, tempName);
     named = 1;
@@ -194,8 +211,15 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* sourc
       KeepCopyTime(target, targetFolderFd, entry.name.c_str(), st);
       return 0;
     }
-    if (errno != EEXIST) {
-      error = errno;
+    const int linkError = errno;
+    if (linkError != EEXIST && NamingImpossible()) {
+      anonymousUnnamed.store(1, std::memory_order_relaxed);
+      close(to);
+      close(from);
+      return kCopyAgainNamed;
+    }
+    if (linkError != EEXIST) {
+      error = linkError;
     } else if (LinkTemp(to, targetFolderFd, tempName) != 0) {
       error = errno;
     }
@@ -261,7 +285,11 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobSt
   const int sourceFd = FolderFd(source);
   const int targetFd = FolderFd(target);
   if (sourceFd < 0 || targetFd < 0) return -1;
-  if (entry.kind == kFsFile) return CopyRegular(sourceFd, entry, source, target, targetFd, stop);
+  if (entry.kind == kFsFile) {
+    const int result = CopyRegular(sourceFd, entry, source, target, targetFd, stop);
+    if (result != kCopyAgainNamed) return result;
+    return CopyRegular(sourceFd, entry, source, target, targetFd, stop);
+  }
   if (entry.kind == kFsLink) return CopyLink(sourceFd, entry, source, target, targetFd);
   return FsFail(EINVAL);
 }

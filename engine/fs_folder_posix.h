@@ -13,6 +13,10 @@ struct FsFolder {
   FsFolder* root = nullptr;
   std::string name;  // name in the parent; for a root, the path it was opened with
   int fd = -1;
+  // Of a root whose path has blanks at either end: the folder of the trimmed path, opened with it
+  // for the listings that go by the trimmed text; -1 with the reason in trimmedError.
+  int trimmedFd = -1;
+  int trimmedError = 0;
   // Which folder the descriptor is, recorded once it is needed (see Identify in fs_posix.cpp).
   dev_t dev = 0;
   ino_t ino = 0;
@@ -27,6 +31,9 @@ struct FsFolder {
   // StoresOwners); with it, whether root runs the job.
   int storesOwners = -1;
   int runByRoot = 0;
+  // Of a root on a disk whose type does not tell: whether it folds case, as learned so far (see
+  // FsLearnCase).
+  int foldsCase = kFsCaseUnknown;
 };
 
 // The folder's descriptor, reopened if it was closed; -1 when that fails.

@@ -145,6 +145,13 @@ FsFolder* FsOpenRoot(const std::string& path) {
   folder->name = path;
   folder->fd = fd;
   Record(folder, st);
+  if (FsTrimChangesListing(folder)) {
+    // Its failure is told when the listing is asked for, not as the root's.
+    const int rootError = fsError;
+    folder->trimmedFd = OpenRootPath(TrimBlanks(path));
+    folder->trimmedError = fsError;
+    fsError = rootError;
+  }
   return folder;
 }
 
@@ -190,6 +197,7 @@ void FsClose(FsFolder* folder) {
     }
   }
   if (folder->fd >= 0) close(folder->fd);
+  if (folder->trimmedFd >= 0) close(folder->trimmedFd);
   delete folder;
 }
 
@@ -270,11 +278,9 @@ int FsList(FsFolder* folder, int trimmed, int fileTimes, std::vector<FsEntry>& e
   const int fd = FolderFd(folder);
   if (fd < 0) return -1;
   if (trimmed && FsTrimChangesListing(folder)) {
-    const int trimmedFd = OpenRootPath(TrimBlanks(folder->name));
-    if (trimmedFd < 0) return -1;
-    const int result = ReadListing(trimmedFd, 0, fileTimes, entries);
-    close(trimmedFd);
-    return result;
+    // The folder the job started with, never what the path leads to by now.
+    if (folder->trimmedFd < 0) return FsFail(folder->trimmedError);
+    return ReadListing(folder->trimmedFd, 1, fileTimes, entries);
   }
   const int rewind = fd == folder->listedFd;
   folder->listedFd = fd;
@@ -351,17 +357,4 @@ int FsSync(FsFolder* folder) {
   const int fd = FolderFd(folder);
   if (fd < 0) return -1;
   return syncfs(fd) == 0 ? 0 : FsFail(errno);
-}
-
-void FsRemoveLeftovers(FsFolder* folder) {
-  const int fd = FolderFd(folder);
-  if (fd < 0) return;
-  std::vector<FsEntry> entries;
-  const int rewind = fd == folder->listedFd;
-  folder->listedFd = fd;
-  if (ReadListing(fd, rewind, 0, entries) != 0) return;
-  for (const FsEntry& entry : entries) {
-    if (!IsTempName(entry.name)) continue;
-    if (entry.kind == kFsFile || entry.kind == kFsLink) unlinkat(fd, entry.name.c_str(), 0);
-  }
 }

@@ -22,24 +22,49 @@ static char SwapCase(char c) {
   return c;
 }
 
+static std::string SwapCaseOf(const std::string& name) {
+  std::string swapped = name;
+  std::transform(name.begin(), name.end(), swapped.begin(), SwapCase);
+  return swapped;
+}
+
 // Answers whether the folder's file system folds case by looking up an entry it holds under the
-// same name in other letters; nothing is written. 1 or 0, -1 when no entry can tell.
+// same name in other letters; nothing is written. 1 or 0, kFsCaseUnknown when no entry can tell.
 static int FoldsCaseByLookup(FsFolder* folder, int fd) {
   std::vector<FsEntry> entries;
-  if (FsList(folder, 0, 0, entries) != 0) return -1;
+  if (FsList(folder, 0, 0, entries) != 0) return kFsCaseUnknown;
   std::vector<std::string> names;
   for (const FsEntry& entry : entries) names.push_back(entry.name);
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    std::string swapped = name;
-    std::transform(name.begin(), name.end(), swapped.begin(), SwapCase);
-    if (swapped == name || std::binary_search(names.begin(), names.end(), swapped)) continue;
+    const std::string swapped = SwapCaseOf(name);
+    if (swapped == name) continue;
+    // Two entries whose names differ only in case: the file system tells them apart.
+    if (std::binary_search(names.begin(), names.end(), swapped)) return 0;
     // A name the listing lacks that still leads to an entry is the file system folding it.
     struct stat st;
     if (fstatat(fd, swapped.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 1;
     if (IsAbsenceError(errno)) return 0;
   }
-  return -1;
+  return kFsCaseUnknown;
+}
+
+// The same from one entry that the walk has just written, so it is there under this name: the
+// name in other letters leads nowhere, or somewhere only where the disk folds.
+static int FoldsCaseByName(FsFolder* folder, int fd, const std::string& name) {
+  const std::string swapped = SwapCaseOf(name);
+  if (swapped == name) return kFsCaseUnknown;
+  struct stat st;
+  if (fstatat(fd, swapped.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return IsAbsenceError(errno) ? 0 : kFsCaseUnknown;
+  }
+  // Found: unless the folder holds an entry of exactly that spelling besides.
+  std::vector<FsEntry> entries;
+  if (FsList(folder, 0, 0, entries) != 0) return kFsCaseUnknown;
+  for (const FsEntry& entry : entries) {
+    if (entry.name == swapped) return 0;
+  }
+  return 1;
 }
 
 // The resolution the file system of the descriptor stores last-write times at, in nanoseconds,
@@ -75,9 +100,23 @@ FsTraits FsTraitsOf(FsFolder* folder) {
   const int fd = FolderFd(folder);
   traits.timeUnit = fd < 0 ? 0 : KnownTimeUnit(fd, &traits.foldsCase);
   // FUSE (NTFS, exFAT and FAT drivers alike), network and other file systems: the type tells
-  // neither. Without an entry to ask, folding is assumed: it only ever keeps more.
-  if (fd >= 0 && traits.timeUnit == 0) traits.foldsCase = FoldsCaseByLookup(folder, fd) != 0;
+  // neither, and the names on the disk are asked; what a walk learns later stays with the root.
+  if (fd >= 0 && traits.timeUnit == 0) {
+    FsFolder* root = folder->root;
+    if (root->foldsCase == kFsCaseUnknown) root->foldsCase = FoldsCaseByLookup(folder, fd);
+    traits.foldsCase = root->foldsCase;
+  }
   return traits;
+}
+
+int FsLearnCase(FsFolder* folder, const std::string& written) {
+  FsFolder* root = folder->root;
+  if (root->foldsCase != kFsCaseUnknown) return root->foldsCase;
+  const int fd = FolderFd(folder);
+  if (fd < 0) return kFsCaseUnknown;
+  root->foldsCase =
+      written.empty() ? FoldsCaseByLookup(folder, fd) : FoldsCaseByName(folder, fd, written);
+  return root->foldsCase;
 }
 
 int TimesMaySlip(FsFolder* folder) {

@@ -526,6 +526,10 @@ FsTraits FsTraitsOf(FsFolder*) {
   return traits;
 }
 
+int FsLearnCase(FsFolder*, const std::string&) {
+  return 0;
+}
+
 int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to) {
   // MoveFileW takes a change of letter case alone as a rename.
   const std::wstring path = folder->wide + WideText(from);
@@ -551,13 +555,4 @@ int FsStillThere(FsFolder* folder) {
   // Below the root, a folder that became a link leads somewhere else.
   if (folder != folder->root && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return 0;
   return FsRootInPlace(folder);
-}
-
-void FsRemoveLeftovers(FsFolder* folder) {
-  std::vector<FsEntry> entries;
-  FsList(folder, 0, 0, entries);
-  for (const FsEntry& entry : entries) {
-    if (entry.kind == kFsFolder || !IsTempName(entry.name)) continue;
-    FsDelete(folder, entry.name);
-  }
 }

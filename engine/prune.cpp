@@ -72,7 +72,7 @@ std::string FoldedSourceName(PruneLevel& level, const std::string& name) {
 
 // What the source has at the place of a target entry of this level; `sourceName` is set to the
 // source's own spelling of it when found (on a target that folds case it may differ).
-int SourceAnswer(PruneLevel& level, const std::string& name, int foldsCase,
+int SourceAnswer(PruneLevel& level, const std::string& name, int& foldsCase,
                  std::string& sourceName) {
   sourceName = name;
   if (level.sourceState != kFsFound) return level.sourceState;
@@ -80,7 +80,10 @@ int SourceAnswer(PruneLevel& level, const std::string& name, int foldsCase,
   const auto at =
       std::lower_bound(level.sourceNames.begin(), level.sourceNames.end(), name, NameBefore);
   if (at != level.sourceNames.end() && at->name == name) return kFsFound;
-  if (foldsCase) {
+  // A folding still unknown is learned from the target folder's names; while none can tell, the
+  // disk is taken to fold, which only keeps more.
+  if (foldsCase == kFsCaseUnknown) foldsCase = FsLearnCase(level.target, "");
+  if (foldsCase != 0) {
     // The same name to the target: kept, as the copy keeps it.
     const std::string other = FoldedSourceName(level, name);
     if (!other.empty()) {
@@ -149,7 +152,7 @@ std::string SourceUnreadable() {
 
 void PruneTarget(JobContext& job) {
   if (!RootsInPlace(job)) return;
-  const int foldsCase = job.traits.foldsCase;
+  int foldsCase = job.traits.foldsCase;
   std::vector<PruneLevel> levels(1);
   levels[0].target = job.target;
   levels[0].source = job.source;
@@ -176,11 +179,6 @@ void PruneTarget(JobContext& job) {
     }
     const FsEntry& entry = level.entries[level.next++];
     if (IsDotName(entry.name)) continue;
-    if (entry.kind != kFsFolder && IsTempName(entry.name)) {
-      if (!RootsInPlace(job)) break;
-      FsDelete(level.target, entry.name);  // left by an interrupted copy
-      continue;
-    }
     std::string sourceName;
     const int answer = SourceAnswer(level, entry.name, foldsCase, sourceName);
     if (answer == kFsFailed) {
@@ -189,7 +187,7 @@ void PruneTarget(JobContext& job) {
       continue;
     }
     if (answer == kFsAbsent) {
-      if (foldsCase && DiskMayHoldItAs(level, entry.name)) continue;
+      if (foldsCase != 0 && DiskMayHoldItAs(level, entry.name)) continue;
       // A root that moved stops the job; a folder below it that moved keeps this entry.
       if (!RootsInPlace(job)) break;
       if (!AbsenceConfirmed(level)) {

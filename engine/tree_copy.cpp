@@ -19,22 +19,28 @@ struct CopyLevel {
   FsFolder* target = nullptr;
   std::vector<FsEntry> entries;
   size_t next = 0;
-  int leftoversRemoved = 0;
   // On a target that folds case: for each entry, the index of the entry that the target keeps of
   // all those whose names fold alike (itself, mostly), and the target's names by folded form.
   std::vector<size_t> kept;
   FoldedNames targetNames;
+  int foldedListed = 0;
+  // The target folder's listing, read once per visit.
+  std::vector<FsEntry> targetEntries;
   int targetListed = 0;
 };
 
 // For each entry the index of the one copied of the names that fold to its name: the last in
-// listing order, as it is the one a copy of each in turn would leave.
+// listing order, as it is the one a copy of each in turn would leave. Special files are never
+// copied, so they are no one's twin.
 std::vector<size_t> KeptOfTwins(const std::vector<FsEntry>& entries) {
   std::vector<std::pair<std::string, size_t>> folded;
   folded.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) folded.emplace_back(FoldName(entries[i].name), i);
-  std::sort(folded.begin(), folded.end());
   std::vector<size_t> kept(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    kept[i] = i;
+    if (entries[i].kind != kFsOther) folded.emplace_back(FoldName(entries[i].name), i);
+  }
+  std::sort(folded.begin(), folded.end());
   for (size_t end = 0, begin = 0; begin < folded.size(); begin = end) {
     for (end = begin; end < folded.size() && folded[end].first == folded[begin].first;) ++end;
     for (size_t i = begin; i < end; ++i) kept[folded[i].second] = folded[end - 1].second;
@@ -42,25 +48,48 @@ std::vector<size_t> KeptOfTwins(const std::vector<FsEntry>& entries) {
   return kept;
 }
 
-// Notes a source entry left out because another source name is the same name on the target.
+// 1 for an entry left out because another source name is the same name on the target. Only
+// where the disk folds case, or may: a disk known to tell cases apart takes every name.
+int LeftOutTwin(const JobContext& job, const std::vector<size_t>& kept, size_t index) {
+  return job.traits.foldsCase != 0 && !kept.empty() && kept[index] != index;
+}
+
+// Notes a source entry left out as a twin.
 void NoteTwin(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& entries, size_t index,
               const std::vector<size_t>& kept) {
+  const std::string& other = entries[kept[index]].name;
   NoteFailure(
       job, FailureAction::kCopy, FailureSide::kSource,
       FsRelativePath(level.source, entries[index].name),
-      "another source name, " + entries[kept[index]].name + ", is the same name on the target");
+      job.traits.foldsCase == kFsCaseUnknown
+          ? "not copied while it is unknown whether the target's disk tells it from " + other
+          : "another source name, " + other + ", is the same name on the target");
+}
+
+// While the folding of case is unknown, learns it from a name the walk has just written.
+void LearnFrom(JobContext& job, CopyLevel& level, const std::string& written) {
+  if (job.traits.foldsCase == kFsCaseUnknown) {
+    job.traits.foldsCase = FsLearnCase(level.target, written);
+  }
+}
+
+const std::vector<FsEntry>& TargetEntries(CopyLevel& level) {
+  if (!level.targetListed) {
+    level.targetListed = 1;
+    // A listing that fails leaves names unmatched and leftovers in place; the copy then goes by
+    // exact names, and its own lookups and writes report what the folder refuses.
+    FsList(level.target, 0, 0, level.targetEntries);
+  }
+  return level.targetEntries;
 }
 
 // The name the target holds a file (or link) under for `name` in any letter case; empty when it
 // holds none.
 std::string TargetSpelling(CopyLevel& level, const std::string& name) {
-  if (!level.targetListed) {
-    level.targetListed = 1;
-    std::vector<FsEntry> names;
-    // A listing that fails leaves names unmatched, and the copy then goes by exact names.
-    FsList(level.target, 0, 0, names);
+  if (!level.foldedListed) {
+    level.foldedListed = 1;
     // Folders are never renamed (see CopyTree), so only the other entries count.
-    for (const FsEntry& entry : names) {
+    for (const FsEntry& entry : TargetEntries(level)) {
       if (entry.kind != kFsFolder) level.targetNames.emplace_back(FoldName(entry.name), entry.name);
     }
     SortFoldedNames(level.targetNames);
@@ -68,9 +97,24 @@ std::string TargetSpelling(CopyLevel& level, const std::string& name) {
   return FindFoldedName(level.targetNames, name);
 }
 
+// Deletes what killed copies left in the level's target folder, each time the walk comes by: a
+// file or link under a name that only MakeTempName makes, which the source folder does not have.
+// An entry the source has is the user's, whatever its name, and is backed up like any other.
+void RemoveLeftovers(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& sourceEntries) {
+  for (const FsEntry& entry : TargetEntries(level)) {
+    if (entry.kind == kFsFolder || !IsTempName(entry.name)) continue;
+    const auto same = [&entry](const FsEntry& source) { return source.name == entry.name; };
+    if (std::any_of(sourceEntries.begin(), sourceEntries.end(), same)) continue;
+    if (!RootsInPlace(job)) return;
+    if (FsDelete(level.target, entry.name) != 0) {
+      NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, entry.name);
+    }
+  }
+}
+
 // On a target that folds case, gives the target's file of the name the source's spelling.
 void MatchSpelling(JobContext& job, CopyLevel& level, const std::string& name) {
-  if (!job.traits.foldsCase) return;
+  if (job.traits.foldsCase != 1) return;
   const std::string stored = TargetSpelling(level, name);
   if (stored.empty() || stored == name) return;
   if (!RootsInPlace(job)) return;
@@ -80,12 +124,59 @@ void MatchSpelling(JobContext& job, CopyLevel& level, const std::string& name) {
   }
 }
 
-// Copy decision: 1 copies (no counterpart, or the source later at the target's resolution).
+const int kKindChanged = 2;
+
+// Copy decision: 1 copies (no counterpart, or the source later at the target's resolution),
+// kKindChanged when the target's entry is of another kind, which no time can settle.
 int CopyDecision(JobContext& job, const FsEntry& source, FsFolder* target, FsEntry& counterpart) {
   // A failed lookup counts as no counterpart, as a missing one does: the copy is tried and fails
   // on its own if the target can't take it.
   if (FsLookup(target, source.name, counterpart) != kFsFound) return 1;
+  if (counterpart.kind != source.kind) return kKindChanged;
   return CompareWriteTimes(source.time, counterpart.time, job.rule);
+}
+
+const char* KindText(int kind) {
+  if (kind == kFsFolder) return "a folder";
+  if (kind == kFsLink) return "a link";
+  if (kind == kFsOther) return "a special file";
+  return "a file";
+}
+
+// Notes a target entry that stays although the source has an entry of another kind there.
+void NoteKindKept(JobContext& job, FsFolder* target, const std::string& name, int targetKind,
+                  int sourceKind) {
+  NoteFailure(job, FailureAction::kKept, FailureSide::kTarget, FsRelativePath(target, name),
+              std::string("the target has ") + KindText(targetKind) + " where the source has " +
+                  KindText(sourceKind) + "; only Synchronize Target replaces it");
+}
+
+// Deletes the target's entry of another kind so that the source's can take its place, with the
+// prune's guards: both roots in place, and the source still has its entry, of that kind. 1 when
+// the name is free.
+int MakeWayForKind(JobContext& job, const CopyLevel& level, const std::string& name,
+                   int sourceKind) {
+  if (!RootsInPlace(job)) return 0;
+  FsEntry now;
+  // Changed since it was listed: the next run judges it afresh.
+  if (FsLookup(level.source, name, now) != kFsFound || now.kind != sourceKind) return 0;
+  if (FsDelete(level.target, name) != 0) {
+    NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, name);
+    return 0;
+  }
+  ++job.counts.entriesDeleted;
+  return 1;
+}
+
+// Settles a kind change of a source file or link: 1 when the copy may go ahead.
+int SettleKindChange(JobContext& job, const CopyLevel& level, const FsEntry& entry,
+                     const FsEntry& counterpart) {
+  if (!job.synchronize) {
+    NoteKindKept(job, level.target, entry.name, counterpart.kind, entry.kind);
+    return 0;
+  }
+  // Anything but a folder is replaced by the copy's own rename, in one step.
+  return counterpart.kind != kFsFolder || MakeWayForKind(job, level, entry.name, entry.kind);
 }
 
 // Gives an entry that needs no copy the owner and bits a copy would get now (a backup made by an
@@ -110,51 +201,84 @@ void MatchFolder(JobContext& job, CopyLevel& level, int created) {
   }
 }
 
-// The twins of a listing on a target that folds case (see KeptOfTwins); empty on any other.
+// The twins of a listing on a target that folds case or may (see KeptOfTwins); empty on any other.
 std::vector<size_t> TwinsOf(const JobContext& job, const std::vector<FsEntry>& entries) {
-  return job.traits.foldsCase ? KeptOfTwins(entries) : std::vector<size_t>();
+  return job.traits.foldsCase != 0 ? KeptOfTwins(entries) : std::vector<size_t>();
+}
+
+// Copies one source file or link where the target lacks it or holds an older one.
+void CopyEntry(JobContext& job, CopyLevel& level, const FsEntry& entry) {
+  FsEntry counterpart;
+  MatchSpelling(job, level, entry.name);
+  const int decision = CopyDecision(job, entry, level.target, counterpart);
+  if (decision == kKindChanged && !SettleKindChange(job, level, entry, counterpart)) return;
+  if (decision != 1 && decision != kKindChanged &&
+      !KeepAttributes(job, level, entry, counterpart)) {
+    return;
+  }
+  const int copied = FsCopy(level.source, entry, level.target, *job.stop);
+  if (copied == 0) {
+    ++job.counts.filesCopied;
+    job.counts.bytesCopied += static_cast<uint64_t>(entry.size);
+    LearnFrom(job, level, entry.name);
+  } else if (copied == -1 && !Stopped(job)) {
+    // A copy cut short by a stop is the stop's doing, not a failure.
+    if (!RootsInPlace(job)) return;
+    if (FsErrorIsDiskFull()) {
+      NoteDiskFull(job);
+      return;
+    }
+    NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
+  }
 }
 
 // The files of one folder pair, from its listing and its twins.
 void CopyFilesOf(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& entries,
                  const std::vector<size_t>& kept) {
-  FsEntry counterpart;
   CountListed(job, entries);
   for (size_t i = 0; i < entries.size(); ++i) {
     const FsEntry& entry = entries[i];
     if (Stopped(job) || job.diskFull) return;
-    // Temporaries of an interrupted copy are never data, wherever they turn up.
-    if (entry.kind == kFsFolder || IsTempName(entry.name)) continue;
-    if (!kept.empty() && kept[i] != i) {
+    // Pipes, sockets and devices have no contents to back up: passed over, never opened.
+    if (entry.kind == kFsFolder || entry.kind == kFsOther) continue;
+    if (LeftOutTwin(job, kept, i)) {
       NoteTwin(job, level, entries, i, kept);
       continue;
     }
-    MatchSpelling(job, level, entry.name);
-    if (CopyDecision(job, entry, level.target, counterpart) != 1 &&
-        !KeepAttributes(job, level, entry, counterpart)) {
-      continue;
-    }
-    if (!level.leftoversRemoved) {
-      // The level's first write; each copy itself confirms the roots again before it lands.
-      if (!RootsInPlace(job)) return;
-      // An interrupted copy is retried here, so this is where its leftovers are met.
-      FsRemoveLeftovers(level.target);
-      level.leftoversRemoved = 1;
-    }
-    const int copied = FsCopy(level.source, entry, level.target, *job.stop);
-    if (copied == 0) {
-      ++job.counts.filesCopied;
-      job.counts.bytesCopied += static_cast<uint64_t>(entry.size);
-    } else if (copied == -1 && !Stopped(job)) {
-      // A copy cut short by a stop is the stop's doing, not a failure.
-      if (!RootsInPlace(job)) return;
-      if (FsErrorIsDiskFull()) {
-        NoteDiskFull(job);
-        return;
-      }
-      NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
-    }
+    CopyEntry(job, level, entry);
   }
+}
+
+FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string& name,
+                           int* created);
+
+// On a disk whose folding of case is not known yet, learns it before any twin of the listing is
+// judged: from the names the target folder holds, else from writing first the one twin that is
+// copied either way (the kept one). While it stays unknown, twins are noted, never dropped.
+void SettleCase(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& entries,
+                std::vector<size_t>& kept) {
+  if (job.traits.foldsCase != kFsCaseUnknown) return;
+  size_t twin = 0;
+  while (twin < kept.size() && kept[twin] == twin) ++twin;
+  if (twin == kept.size()) return;
+  LearnFrom(job, level, "");
+  const FsEntry& first = entries[kept[twin]];
+  if (job.traits.foldsCase == kFsCaseUnknown && first.kind == kFsFolder) {
+    int created = 0;
+    FsFolder* made = OpenTargetFolder(job, level, first.name, &created);
+    if (made != nullptr && created) {
+      // Its own owner and bits now, as the walk would give them when it enters it.
+      CopyLevel madeLevel;
+      FsOpenChild(level.source, first.name, &madeLevel.source);
+      madeLevel.target = made;
+      if (madeLevel.source != nullptr) MatchFolder(job, madeLevel, created);
+      FsClose(madeLevel.source);
+    }
+    FsClose(made);
+  } else if (job.traits.foldsCase == kFsCaseUnknown) {
+    CopyEntry(job, level, first);
+  }
+  if (job.traits.foldsCase == 0) kept.clear();
 }
 
 // Tells the caller's events of a folder whose files are done.
@@ -165,25 +289,32 @@ void ReportProgress(JobContext& job, FsFolder* source) {
 // Starts a level on a fresh folder pair whose source listing is read.
 void ResetLevel(JobContext& job, CopyLevel& level) {
   level.next = 0;
-  level.leftoversRemoved = 0;
   level.targetNames.clear();
+  level.foldedListed = 0;
+  level.targetEntries.clear();
   level.targetListed = 0;
   level.kept = TwinsOf(job, level.entries);
 }
 
 // Reads the level's listing and copies its files.
 void EnterLevel(JobContext& job, CopyLevel& level, int trimmed) {
-  if (FsList(level.source, trimmed, 1, level.entries) != 0) {
-    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
-  }
+  const int listed = FsList(level.source, trimmed, 1, level.entries);
+  if (listed != 0) NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
   ResetLevel(job, level);
+  SettleCase(job, level, level.entries, level.kept);
   if (FsTrimChangesListing(level.source)) {
     std::vector<FsEntry> asGiven;
     if (FsList(level.source, 0, 1, asGiven) != 0) {
       NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
+    } else {
+      RemoveLeftovers(job, level, asGiven);
     }
-    CopyFilesOf(job, level, asGiven, TwinsOf(job, asGiven));
+    std::vector<size_t> twins = TwinsOf(job, asGiven);
+    SettleCase(job, level, asGiven, twins);
+    CopyFilesOf(job, level, asGiven, twins);
   } else {
+    // Only a whole listing tells which names the source lacks.
+    if (listed == 0) RemoveLeftovers(job, level, level.entries);
     CopyFilesOf(job, level, level.entries, level.kept);
   }
   ReportProgress(job, level.source);
@@ -191,16 +322,33 @@ void EnterLevel(JobContext& job, CopyLevel& level, int trimmed) {
 
 // Opens the target's counterpart of a source subfolder, creating it when the target lacks the
 // name (and then setting *created); null when there is no folder to fill.
-FsFolder* OpenTargetFolder(JobContext& job, const CopyLevel& level, const std::string& name,
+FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string& name,
                            int* created) {
   FsFolder* target = level.target;
   FsFolder* folder = nullptr;
-  // Mostly the folder is there already: opening it is the only query then. A file or link of
-  // that name makes the creation fail, and nothing below it can be copied.
+  // Mostly the folder is there already: opening it is the only query then.
   const int state = FsOpenChild(target, name, &folder);
   if (state == kFsFound) return folder;
-  if (state == kFsAbsent && !RootsInPlace(job)) return nullptr;
-  if (state == kFsAbsent && FsCreateFolder(target, name) != 0) {
+  if (state == kFsFailed) {
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, target, name);
+    return nullptr;
+  }
+  // No folder of that name: there may be a file, link or special file in its place.
+  FsEntry there;
+  const int lookup = FsLookup(target, name, there);
+  if (lookup == kFsFailed) {
+    NoteFsFailure(job, FailureAction::kCreate, FailureSide::kTarget, target, name);
+    return nullptr;
+  }
+  if (lookup == kFsFound && there.kind != kFsFolder) {
+    if (!job.synchronize) {
+      NoteKindKept(job, target, name, there.kind, kFsFolder);
+      return nullptr;
+    }
+    if (!MakeWayForKind(job, level, name, kFsFolder)) return nullptr;
+  }
+  if (!RootsInPlace(job)) return nullptr;
+  if (FsCreateFolder(target, name) != 0) {
     if (FsErrorIsDiskFull()) {
       NoteDiskFull(job);
     } else {
@@ -208,10 +356,17 @@ FsFolder* OpenTargetFolder(JobContext& job, const CopyLevel& level, const std::s
     }
     return nullptr;
   }
-  *created = state == kFsAbsent;
-  if (state == kFsAbsent) ++job.counts.foldersCreated;
-  if (state == kFsFailed || FsOpenChild(target, name, &folder) != kFsFound) {
+  *created = 1;
+  ++job.counts.foldersCreated;
+  LearnFrom(job, level, name);
+  const int opened = FsOpenChild(target, name, &folder);
+  if (opened == kFsFailed) {
     NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, target, name);
+  }
+  if (opened == kFsAbsent) {
+    // No error of the system's to tell: another program took the name away at once.
+    NoteFailure(job, FailureAction::kCreate, FailureSide::kTarget, FsRelativePath(target, name),
+                "the new folder was removed or replaced as soon as it was created");
   }
   return folder;
 }
@@ -226,8 +381,12 @@ void CopyChangedFiles(JobContext& job) {
   // A listing that ends early still has the entries read before it ended handled.
   if (FsList(level.source, 0, 1, level.entries) != 0) {
     NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
+  } else {
+    RemoveLeftovers(job, level, level.entries);
   }
-  CopyFilesOf(job, level, level.entries, TwinsOf(job, level.entries));
+  std::vector<size_t> twins = TwinsOf(job, level.entries);
+  SettleCase(job, level, level.entries, twins);
+  CopyFilesOf(job, level, level.entries, twins);
   ReportProgress(job, level.source);
 }
 
@@ -244,6 +403,7 @@ void CopyTree(JobContext& job) {
     NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, sourceRoot, "");
   }
   ResetLevel(job, levels[0]);
+  SettleCase(job, levels[0], levels[0].entries, levels[0].kept);
   size_t depth = 0;
   for (;;) {
     if (Stopped(job) || job.diskFull) break;
@@ -259,7 +419,7 @@ void CopyTree(JobContext& job) {
     const size_t index = level.next++;
     const FsEntry& entry = level.entries[index];
     if (entry.kind != kFsFolder || IsDotName(entry.name)) continue;
-    if (!level.kept.empty() && level.kept[index] != index) {
+    if (LeftOutTwin(job, level.kept, index)) {
       NoteTwin(job, level, level.entries, index, level.kept);
       continue;
     }

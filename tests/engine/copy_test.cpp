@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/fs.h"
 #include "engine/walk_fixture.h"
 
 namespace {
@@ -128,6 +129,48 @@ TEST(TreeCopy, MissingSourceOrTargetDoesNothing) {
   EXPECT_EQ(f.RunOn(f.source, missing, 1).failures.count, 1u);
   EXPECT_EQ(Snapshot(f.target), Tree{});
   EXPECT_EQ(PathExists(missing), 0);
+}
+
+// Whatever a source name looks like, it is backed up; the target loses only what a killed copy
+// left: a name of MakeTempName's making that the source lacks, in any folder the walk comes by.
+TEST(TreeCopy, OnlyLeftoversOfKilledCopiesGoAndEverySourceNameIsBackedUp) {
+  WalkFixture f;
+  const std::string leftover = MakeTempName();
+  const std::string deeper = MakeTempName();
+  const std::string usersOwn = MakeTempName();
+  WriteFile(f.S(".plivex-tmp-Report"), "report");
+  WriteFile(f.S(".plivex-tmp-aB3xY9"), "old form");
+  WriteFile(f.S(usersOwn), "a copy of a leftover, kept by the user");
+  WriteFile(f.T(leftover), "half");
+  // A folder with nothing to copy into it.
+  MakeFolder(f.S("quiet"));
+  MakeFolder(f.T("quiet"));
+  WriteFile(f.S("quiet/same.txt"), "s");
+  WriteFile(f.T("quiet/same.txt"), "s");
+  WriteFile(f.T("quiet/" + deeper), "half");
+  // A target file that only looks like one: judged like any other entry.
+  WriteFile(f.T(".plivex-tmp-Zz0000"), "the user's");
+  Tree backedUp = {".plivex-tmp-Report=report", ".plivex-tmp-aB3xY9=old form",
+                   usersOwn + "=a copy of a leftover, kept by the user", "quiet/",
+                   "quiet/same.txt=s"};
+  std::sort(backedUp.begin(), backedUp.end());
+  Tree withTheUsers = backedUp;
+  withTheUsers.push_back(".plivex-tmp-Zz0000=the user's");
+  std::sort(withTheUsers.begin(), withTheUsers.end());
+
+  for (int run = 1; run <= 3; ++run) {
+    f.Run(0);
+    EXPECT_EQ(Snapshot(f.target), withTheUsers) << "run " << run;
+    EXPECT_EQ(f.result.failures.count, 0u) << "run " << run;
+  }
+  // Copied once: the user's file of our form is never taken for a leftover and copied again.
+  WriteFile(f.T(usersOwn), "changed in the backup", kBaseTime);
+  f.Run(0);
+  EXPECT_EQ(ReadFile(f.T(usersOwn)), "changed in the backup");
+  WriteFile(f.T(usersOwn), "a copy of a leftover, kept by the user", kBaseTime);
+  f.Run(1);
+  EXPECT_EQ(Snapshot(f.target), backedUp);
+  EXPECT_EQ(Snapshot(f.target), Snapshot(f.source));
 }
 
 }  // namespace

@@ -36,9 +36,10 @@ class Heard : public JobEvents {
   std::vector<std::string> paths;
 };
 
-// Files and folders the target holds under the same name but of the other kind can't take the
-// copy on any platform; the walk notes each and goes on.
-TEST(Failures, TheWalksNoteEachItemTheyCouldNotCopyOrCreate) {
+// Without Synchronize Target, a target entry of the other kind stays, and every run says so
+// whatever the times: a later source file never gets copied over a folder, nor a folder created
+// over a file.
+TEST(Failures, KindChangesWithoutSynchronizeStayAndAreNotedOnEveryRun) {
   WalkFixture f;
   MakeFolder(f.S("sub"));
   WriteFile(f.S("sub/blocked.txt"), "new", kBaseTime + 10);
@@ -49,27 +50,33 @@ TEST(Failures, TheWalksNoteEachItemTheyCouldNotCopyOrCreate) {
   WriteFile(f.S("folder/inside.txt"), "i");
   WriteFile(f.T("folder"), "a file where the source has a folder", kBaseTime + 100);
   WriteFile(f.S("fine.txt"), "fine");
-
-  Heard heard;
-  f.Run(0, &heard);
-
-  FailureReport report = f.result.failures;
-  EXPECT_EQ(heard.paths.size(), 2u) << "the events hear each item";
-  ASSERT_EQ(report.count, 2u);
-  // In the listing's order, which the platform chooses.
-  std::sort(report.items.begin(), report.items.end(),
-            [](const Failure& a, const Failure& b) { return a.path < b.path; });
   const std::string sep(1, kSeparator);
-  EXPECT_EQ(report.items[0].action, FailureAction::kCreate);
-  EXPECT_EQ(report.items[0].side, FailureSide::kTarget);
-  EXPECT_EQ(report.items[0].path, "folder");
-  EXPECT_EQ(report.items[1].action, FailureAction::kCopy);
-  EXPECT_EQ(report.items[1].side, FailureSide::kSource);
-  EXPECT_EQ(report.items[1].path, "sub" + sep + "blocked.txt");
-  for (const Failure& failure : report.items) {
-    EXPECT_FALSE(failure.reason.empty()) << failure.path << " has the platform's reason";
+  const std::vector<std::string> expected = {
+      "folder: the target has a file where the source has a folder; only Synchronize Target "
+      "replaces it",
+      "sub" + sep +
+          "blocked.txt: the target has a folder where the source has a file; only "
+          "Synchronize Target replaces it"};
+
+  for (int run = 1; run <= 3; ++run) {
+    Heard heard;
+    f.Run(0, &heard);
+    EXPECT_EQ(heard.paths.size(), 2u) << "the events hear each item";
+    std::vector<std::string> noted;
+    for (const Failure& failure : f.result.failures.items) {
+      EXPECT_EQ(failure.action, FailureAction::kKept) << failure.path;
+      EXPECT_EQ(failure.side, FailureSide::kTarget) << failure.path;
+      noted.push_back(failure.path + ": " + failure.reason);
+    }
+    // In the listing's order, which the platform chooses.
+    std::sort(noted.begin(), noted.end());
+    EXPECT_EQ(noted, expected) << "run " << run;
+    EXPECT_EQ(
+        Snapshot(f.target),
+        (std::vector<std::string>{"fine.txt=fine", "folder=a file where the source has a folder",
+                                  "sub/", "sub/blocked.txt/"}))
+        << "run " << run;
   }
-  EXPECT_EQ(ReadFile(f.T("fine.txt")), "fine");
 }
 
 TEST(Failures, AJobThatDoesEverythingNotesNothing) {

@@ -27,18 +27,38 @@ TEST(Fs, DeleteNeverReachesTheFolderItselfOrAbove) {
   FsClose(folder);
 }
 
-TEST(Fs, TempNamesHaveOneExactForm) {
+TEST(Fs, TempNamesAreOnlyThoseMakeTempNameMade) {
+  const std::string made = MakeTempName();
+  std::string otherCheck = made;
+  otherCheck.back() = otherCheck.back() == 'a' ? 'b' : 'a';
+  std::string otherRandom = made;
+  otherRandom[12] = otherRandom[12] == 'a' ? 'b' : 'a';
+  std::string upper = made;
+  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   struct Case {
     std::string name;
     int temp;
   };
   const Case cases[] = {
-      {MakeTempName(), 1},        {".plivex-tmp-aZ09xy", 1}, {".plivex-tmp-aZ09x", 0},
-      {".plivex-tmp-aZ09xyz", 0}, {".plivex-tmp-aZ0-xy", 0}, {"plivex-tmp-aZ09xy", 0},
-      {".PLIVEX-TMP-aZ09xy", 0},  {".plivex-tmp-", 0},       {"", 0},
+      {made, 1},
+      {otherCheck, 0},
+      {otherRandom, 0},
+      {upper, 0},
+      {made + "x", 0},
+      {made.substr(0, made.size() - 1), 0},
+      {made.substr(1), 0},
+      // Names a user may well pick, of the form temporaries once had.
+      {".plivex-tmp-Report", 0},
+      {".plivex-tmp-aZ09xy", 0},
+      {".plivex-tmp-", 0},
+      {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(IsTempName(c.name), c.temp) << " in [" << c.name << ']';
-  EXPECT_NE(MakeTempName(), MakeTempName());
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = MakeTempName();
+    ASSERT_EQ(IsTempName(name), 1) << name;
+    ASSERT_NE(name, MakeTempName());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/failures.h"
 #include "engine/walk_fixture.h"
 
 namespace {
@@ -27,22 +28,36 @@ TEST(Prune, RemovesWhatTheSourceLacksAndKeepsTheRest) {
   EXPECT_EQ(Snapshot(f.target), (Tree{"kept/", "kept/a.txt=a", "same.txt=newer target"}));
 }
 
-TEST(Prune, KindMismatchesKeepTheNameAndEmptyAFolderBelowAFile) {
+// With Synchronize Target an entry that changed its kind in the source takes its new kind in the
+// backup in one run, whatever the times say, and the next runs find nothing to do.
+TEST(Prune, KindChangesTakeTheSourcesKindInTheSameRun) {
   WalkFixture f;
-  // Target file, source folder of that name: the file stays.
+  // A folder became a file, older than the folder the prune would leave behind.
+  WriteFile(f.S("Reports"), "IMPORTANT", kBaseTime);
+  MakeFolder(f.T("Reports"));
+  MakeFolder(f.T("Reports/sub"));
+  WriteFile(f.T("Reports/sub/x.txt"), "x");
+  WriteFile(f.T("Reports/y.txt"), "y");
+  SetWriteTime(f.T("Reports"), kBaseTime + 10 * kTick);
+  // A file became a folder, below the top folder too.
   MakeFolder(f.S("was-file"));
-  WriteFile(f.T("was-file"), "f", kBaseTime);
-  // Target folder, source file of that name: the folder stays, but nothing exists below a file.
-  WriteFile(f.S("was-folder"), "s", kBaseTime);
-  MakeFolder(f.T("was-folder"));
-  MakeFolder(f.T("was-folder/sub"));
-  WriteFile(f.T("was-folder/sub/x.txt"), "x");
-  WriteFile(f.T("was-folder/y.txt"), "y");
-  SetWriteTime(f.T("was-folder"), kBaseTime + 10 * kTick);
+  WriteFile(f.S("was-file/a.txt"), "a");
+  MakeFolder(f.S("was-file/deeper"));
+  WriteFile(f.S("was-file/deeper/b.txt"), "b");
+  WriteFile(f.T("was-file"), "f", kBaseTime + 10 * kTick);
+  MakeFolder(f.S("kept"));
+  MakeFolder(f.T("kept"));
+  WriteFile(f.S("kept/now-file"), "n", kBaseTime);
+  MakeFolder(f.T("kept/now-file"));
+  MakeFolder(f.S("kept/now-folder"));
+  WriteFile(f.T("kept/now-folder"), "old", kBaseTime + 10 * kTick);
 
-  f.Run(1);
-
-  EXPECT_EQ(Snapshot(f.target), (Tree{"was-file=f", "was-folder/"}));
+  for (int run = 1; run <= 3; ++run) {
+    f.Run(1);
+    EXPECT_EQ(f.result.failures.count, 0u) << "run " << run;
+    EXPECT_EQ(Snapshot(f.target), Snapshot(f.source)) << "run " << run;
+  }
+  EXPECT_EQ(WriteTime(f.T("Reports")), kBaseTime);
 }
 
 TEST(Prune, WithoutSynchronizeNothingIsDeleted) {

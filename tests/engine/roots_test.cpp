@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/fs.h"
 #include "engine/walk_fixture.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +29,12 @@ TEST(EmptySource, AnEmptySourceRootNeverEmptiesTheBackup) {
        {kEmptySource}},
       {"empty source, a backup of one empty folder", {}, {"sub/"}, {"sub/"}, {kEmptySource}},
       {"empty source, empty backup", {}, {}, {}, {}},
-      {"empty source, only a leftover copy", {}, {".plivex-tmp-aB3xY9"}, {}, {}},
+      {"empty source, only a leftover copy", {}, {MakeTempName()}, {}, {}},
+      {"empty source, a file named like a temporary",
+       {},
+       {".plivex-tmp-aB3xY9"},
+       {".plivex-tmp-aB3xY9=x"},
+       {kEmptySource}},
       // Only the root counts: an empty folder below it is the user's own.
       {"empty source subfolder", {"sub/"}, {"sub/", "sub/b.txt"}, {"sub/"}, {}},
       {"one hidden entry is not empty", {".keep"}, {".keep", "a.txt"}, {".keep=x"}, {}},

@@ -275,6 +275,41 @@ TEST_P(UsbDisk, TwinsAndNamesTheDiskRefusesAreReportedAndNothingIsDeleted) {
       << testing::PrintToString(reported);
 }
 
+// The target root holds no name with letters ("2024" only), so whether the disk folds case is
+// learned from the first name the job writes itself: a disk that tells cases apart gets every
+// twin, one that folds gets one of each and a report, and no run deletes what another copied.
+TEST_P(UsbDisk, TwinsOnADiskWhoseRootHasNoNameToAskYet) {
+  MakeFolder(S("2024"));
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"Makefile", "upper"}, {"makefile", "lower"}, {"README", "big"}, {"readme", "small"}};
+  for (const auto& [name, content] : files) WriteFile(S("2024/" + name), content);
+  for (int run = 1; run <= 3; ++run) {
+    Run();
+    const std::vector<std::string> reported = FailureTexts(result);
+    const std::vector<std::string> names = NamesIn(T("2024"));
+    if (!GetParam().foldsCase) {
+      EXPECT_EQ(reported, std::vector<std::string>()) << "run " << run;
+      for (const auto& [name, content] : files) {
+        EXPECT_EQ(ReadFile(T("2024/" + name)), content) << name << " run " << run;
+      }
+      EXPECT_EQ(names.size(), 4u) << "run " << run;
+      continue;
+    }
+    // One of each pair, under its own name and with its own contents; the other reported.
+    ASSERT_EQ(names.size(), 2u) << "run " << run;
+    for (const std::string& name : names) {
+      const auto made = std::find_if(files.begin(), files.end(),
+                                     [&name](const auto& file) { return file.first == name; });
+      ASSERT_NE(made, files.end()) << name;
+      EXPECT_EQ(ReadFile(T("2024/" + name)), made->second) << name << " run " << run;
+    }
+    ASSERT_EQ(reported.size(), 2u) << testing::PrintToString(reported);
+    for (const std::string& line : reported) {
+      EXPECT_NE(line.find(", is the same name on the target"), std::string::npos) << line;
+    }
+  }
+}
+
 std::string DiskName(const testing::TestParamInfo<DiskCase>& disk) {
   return disk.param.name;
 }

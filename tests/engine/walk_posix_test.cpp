@@ -2,14 +2,26 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 
+#include "engine/failures.h"
 #include "engine/fs.h"
 #include "engine/walk_fixture.h"
 
@@ -63,20 +75,86 @@ TEST(WalkPosix, LinksAreComparedByTheirOwnTime) {
 }
 
 TEST(WalkPosix, NothingIsWrittenOrDeletedThroughATargetLink) {
-  WalkFixture f;
-  MakeFolder(f.box.Path("outside"));
-  WriteFile(f.box.Path("outside/precious.txt"), "p");
-  // The target has links where the source has a folder, and where the source has nothing.
-  MakeFolder(f.S("sub"));
-  WriteFile(f.S("sub/new.txt"), "n");
-  MakeLink("../outside", f.T("sub"), kBaseTime);
-  MakeLink("../outside", f.T("gone"), kBaseTime);
+  for (int synchronize = 0; synchronize <= 1; ++synchronize) {
+    WalkFixture f;
+    MakeFolder(f.box.Path("outside"));
+    WriteFile(f.box.Path("outside/precious.txt"), "p");
+    // The target has links where the source has a folder, and where the source has nothing.
+    MakeFolder(f.S("sub"));
+    WriteFile(f.S("sub/new.txt"), "n");
+    MakeLink("../outside", f.T("sub"), kBaseTime);
+    MakeLink("../outside", f.T("gone"), kBaseTime);
 
-  f.Run(1);
+    f.Run(synchronize);
 
-  EXPECT_EQ(Snapshot(f.box.Path("outside")), (Tree{"precious.txt=p"}));
-  EXPECT_EQ(LinkText(f.T("sub")), "../outside");
-  EXPECT_EQ(PathExists(f.T("gone")), 0);
+    EXPECT_EQ(Snapshot(f.box.Path("outside")), (Tree{"precious.txt=p"})) << synchronize;
+    if (synchronize) {
+      // The link itself made way for the folder.
+      EXPECT_EQ(Snapshot(f.target), (Tree{"sub/", "sub/new.txt=n"}));
+    } else {
+      EXPECT_EQ(LinkText(f.T("sub")), "../outside");
+      EXPECT_EQ(LinkText(f.T("gone")), "../outside");
+    }
+  }
+}
+
+// Files, folders, links and special files in each other's place: with Synchronize Target the
+// source's kind wins in one run, never by time; without, nothing changes and each is reported.
+TEST(WalkPosix, EveryKindChangeIsReplacedWithSynchronizeAndReportedWithout) {
+  struct Case {
+    const char* name;
+    const char* source;  // "file", "folder", "link"
+    const char* target;  // "file", "folder", "link", "pipe"
+  };
+  const Case cases[] = {
+      {"link-was-folder", "link", "folder"}, {"folder-was-link", "folder", "link"},
+      {"file-was-link", "file", "link"},     {"link-was-file", "link", "file"},
+      {"file-was-pipe", "file", "pipe"},     {"folder-was-pipe", "folder", "pipe"},
+  };
+  auto make = [](const std::string& kind, const std::string& path, const std::string& text) {
+    // Every target entry is later than its source's, so no time could ask for a copy.
+    const int64_t time = text == "source" ? kBaseTime : kBaseTime + 1000;
+    if (kind == "file") WriteFile(path, text, time);
+    if (kind == "link") MakeLink(text, path, time);
+    if (kind == "pipe") {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    }
+    if (kind == "folder") {
+      MakeFolder(path);
+      WriteFile(path + "/inside", text);
+      SetWriteTime(path, time);
+    }
+  };
+  for (int synchronize = 0; synchronize <= 1; ++synchronize) {
+    WalkFixture f;
+    MakeFolder(f.box.Path("outside"));
+    WriteFile(f.box.Path("outside/precious.txt"), "p");
+    for (const Case& c : cases) {
+      make(c.source, f.S(c.name), "source");
+      make(c.target, f.T(c.name), c.target == std::string("link") ? "../outside" : "target");
+    }
+    for (int run = 1; run <= 3; ++run) {
+      f.Run(synchronize);
+      for (const Case& c : cases) {
+        struct stat st;
+        ASSERT_EQ(lstat(f.T(c.name).c_str(), &st), 0) << c.name;
+        const std::string kind = S_ISDIR(st.st_mode)   ? "folder"
+                                 : S_ISLNK(st.st_mode) ? "link"
+                                 : S_ISREG(st.st_mode) ? "file"
+                                                       : "pipe";
+        EXPECT_EQ(kind, synchronize ? c.source : c.target) << c.name << " run " << run;
+      }
+      if (synchronize) {
+        EXPECT_EQ(f.result.failures.count, 0u) << "run " << run;
+        EXPECT_EQ(Snapshot(f.target), Snapshot(f.source)) << "run " << run;
+      } else {
+        EXPECT_EQ(f.result.failures.count, std::size(cases)) << "run " << run;
+        for (const Failure& failure : f.result.failures.items)
+          EXPECT_EQ(failure.action, FailureAction::kKept);
+      }
+      EXPECT_EQ(Snapshot(f.box.Path("outside")), (Tree{"precious.txt=p"}));
+    }
+  }
 }
 
 TEST(WalkPosix, NamesAreBytesMatchedExactly) {
@@ -95,37 +173,28 @@ TEST(WalkPosix, NamesAreBytesMatchedExactly) {
   EXPECT_EQ(PathExists(f.T("a.txt")), 0);
 }
 
-TEST(WalkPosix, PipesAndOtherSpecialFilesAreNeverOpened) {
+TEST(WalkPosix, PipesAndSocketsArePassedOverUnopenedAndAreNoFailure) {
   WalkFixture f;
   ASSERT_EQ(mkfifo(f.S("pipe").c_str(), 0644), 0);
-  WriteFile(f.S("after.txt"), "a");
-  f.Run(0);  // would block forever if the pipe were opened
-  EXPECT_EQ(Snapshot(f.target), (Tree{"after.txt=a"}));
-}
-
-TEST(WalkPosix, LeftoversOfInterruptedCopiesAreRemovedAndNeverCopied) {
-  WalkFixture f;
   MakeFolder(f.S("sub"));
-  WriteFile(f.S("sub/changed.txt"), "new", kBaseTime + 1);
-  WriteFile(f.S(".plivex-tmp-Src123"), "a leftover in the source");
-  MakeFolder(f.T("sub"));
-  WriteFile(f.T("sub/changed.txt"), "old", kBaseTime);
-  WriteFile(f.T("sub/.plivex-tmp-aB3xY9"), "half");
-  MakeFolder(f.S("quiet"));
-  MakeFolder(f.T("quiet"));
-  WriteFile(f.T("quiet/.plivex-tmp-Zz0000"), "half");
-  // Only names of the exact temporary form are ours.
-  WriteFile(f.S(".plivex-tmp-user-file"), "u");
-
-  f.Run(0);
-  EXPECT_EQ(Snapshot(f.T("sub")), (Tree{"changed.txt=new"}));
-  EXPECT_EQ(PathExists(f.T(".plivex-tmp-Src123")), 0);
-  EXPECT_EQ(ReadFile(f.T(".plivex-tmp-user-file")), "u");
-
-  // A folder with nothing to copy keeps its leftover until a synchronizing run meets it.
-  EXPECT_EQ(PathExists(f.T("quiet/.plivex-tmp-Zz0000")), 1);
-  f.Run(1);
-  EXPECT_EQ(PathExists(f.T("quiet/.plivex-tmp-Zz0000")), 0);
+  ASSERT_EQ(mkfifo(f.S("sub/pipe").c_str(), 0644), 0);
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = f.S("sub/socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  WriteFile(f.S("after.txt"), "a");
+  // A backup that had a file of a pipe's name keeps it: the source still has the name.
+  WriteFile(f.T("pipe"), "old file");
+  for (int synchronize = 0; synchronize <= 1; ++synchronize) {
+    f.Run(synchronize);  // would block forever if a pipe were opened
+    EXPECT_EQ(f.result.failures.count, 0u) << synchronize;
+    EXPECT_EQ(Snapshot(f.target), (Tree{"after.txt=a", "pipe=old file", "sub/"})) << synchronize;
+  }
+  close(listening);
 }
 
 TEST(WalkPosix, AWriteThatFailsPartWayKeepsTheOldFileAndLeavesNoTemporary) {
@@ -265,6 +334,94 @@ TEST(WalkPosix, AFolderThatVanishedOrWasReplacedIsNotStillThere) {
   EXPECT_EQ(FsStillThere(root), 0);
   FsClose(sub);
   FsClose(root);
+}
+
+// The listing that goes by the trimmed root text is of the folder the job started with, even
+// when that text comes to lead to another folder while the job runs.
+TEST(WalkPosix, TheTrimmedListingIsOfTheFolderPinnedAtTheStart) {
+  Sandbox box;
+  MakeFolder(box.Path("src"));
+  MakeFolder(box.Path("src/first"));
+  MakeFolder(box.Path("src "));
+  FsFolder* root = FsOpenRoot(box.Path("src "));
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(FsTrimChangesListing(root), 1);
+  ASSERT_EQ(rename(box.Path("src").c_str(), box.Path("src-old").c_str()), 0);
+  MakeFolder(box.Path("src"));
+  MakeFolder(box.Path("src/second"));
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<FsEntry> entries;
+    ASSERT_EQ(FsList(root, 1, 0, entries), 0);
+    std::vector<std::string> names;
+    for (const FsEntry& entry : entries) {
+      if (!IsDotName(entry.name)) names.push_back(entry.name);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"first"}) << "listing " << pass + 1;
+  }
+  FsClose(root);
+}
+
+// Exit statuses of the child that copies where anonymous files can't be named.
+enum NamelessExit {
+  kNamelessCopied = 0,
+  kNamelessNoNamespace = 20,  // no private mount namespace or system call filter here
+  kNamelessStillNamable = 21,
+  kNamelessNoAnonymousFiles = 22,  // the target's file system has no O_TMPFILE: nothing to show
+  kNamelessNotCopied = 23,
+};
+
+// Refuses linkat by descriptor (AT_EMPTY_PATH) as a kernel does to a caller without
+// CAP_DAC_READ_SEARCH (before 6.10 even the file's own opener): ENOENT.
+int RefuseLinkByDescriptor() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[4])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
+  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
+}
+
+// In a minimal chroot /proc is missing, and where a file made with O_TMPFILE can't be named by its
+// descriptor either, the copies fall back to named temporaries instead of all failing.
+TEST(WalkPosix, CopiesWorkWhereAnonymousFilesCantBeNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "hiding /proc in a private mount namespace needs root";
+  WalkFixture f;
+  WriteFile(f.S("a.txt"), "a");
+  MakeFolder(f.S("sub"));
+  WriteFile(f.S("sub/b.txt"), "b");
+  WriteFile(f.T("a.txt"), "old", kBaseTime - 1);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+        mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || RefuseLinkByDescriptor() != 0) {
+      _exit(kNamelessNoNamespace);
+    }
+    const int anonymous = open(f.target.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (anonymous < 0) _exit(kNamelessNoAnonymousFiles);
+    const std::string probe = f.T("probe");
+    if (linkat(anonymous, "", AT_FDCWD, probe.c_str(), AT_EMPTY_PATH) == 0 ||
+        access("/proc/self/fd", F_OK) == 0) {
+      _exit(kNamelessStillNamable);
+    }
+    close(anonymous);
+    f.Run(0);
+    _exit(f.result.failures.count == 0 ? kNamelessCopied : kNamelessNotCopied);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNamelessNoAnonymousFiles) {
+    GTEST_SKIP() << "the sandbox's file system has no O_TMPFILE";
+  }
+  ASSERT_EQ(WEXITSTATUS(status), kNamelessCopied)
+      << "20: no private mount namespace or filter, 21: the file could still be named, 23: copies "
+         "failed";
+  EXPECT_EQ(Snapshot(f.target), (Tree{"a.txt=a", "sub/", "sub/b.txt=b"}));
 }
 
 }  // namespace
