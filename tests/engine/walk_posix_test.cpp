@@ -135,6 +135,7 @@ TEST(WalkPosix, EveryKindChangeIsReplacedWithSynchronizeAndReportedWithout) {
     }
     for (int run = 1; run <= 3; ++run) {
       f.Run(synchronize);
+      int kindsRight = 1;
       for (const Case& c : cases) {
         struct stat st;
         ASSERT_EQ(lstat(f.T(c.name).c_str(), &st), 0) << c.name;
@@ -143,7 +144,10 @@ TEST(WalkPosix, EveryKindChangeIsReplacedWithSynchronizeAndReportedWithout) {
                                  : S_ISREG(st.st_mode) ? "file"
                                                        : "pipe";
         EXPECT_EQ(kind, synchronize ? c.source : c.target) << c.name << " run " << run;
+        kindsRight &= kind == (synchronize ? c.source : c.target);
       }
+      // A pipe left in the target would hold the snapshot for ever.
+      ASSERT_TRUE(kindsRight);
       if (synchronize) {
         EXPECT_EQ(f.result.failures.count, 0u) << "run " << run;
         EXPECT_EQ(Snapshot(f.target), Snapshot(f.source)) << "run " << run;
