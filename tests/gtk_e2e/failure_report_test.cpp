@@ -13,7 +13,8 @@ using GtkFailureTest = GtkE2eTest;
 
 namespace {
 
-// Source files whose target counterpart is an older folder: each copy is tried and refused.
+// Source files whose target counterpart is an older folder: without Synchronize Target each
+// folder is kept and reported.
 void MakeBlockedFiles(PlivexSandbox& box, int count) {
   const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   for (int i = 0; i < count; ++i) {
@@ -51,8 +52,10 @@ TEST_F(GtkFailureTest, AnInteractiveJobEndsWithAMessageListingTenItemsAndCountin
   EXPECT_EQ(lines[2], "The next run tries them again.");
   EXPECT_EQ(lines[3], "");
   for (size_t i = 4; i < 14; ++i) {
-    EXPECT_EQ(lines[i].rfind("cannot copy " + Source() + "f", 0), 0u) << lines[i];
-    EXPECT_NE(lines[i].find(": Is a directory"), std::string::npos) << lines[i];
+    EXPECT_EQ(lines[i].rfind("kept " + Target() + "f", 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find(": the target has a folder where the source has a file"),
+              std::string::npos)
+        << lines[i];
   }
   EXPECT_EQ(lines[14], "and 2 more");
   EXPECT_EQ(lines[15], "");

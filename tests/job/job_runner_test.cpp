@@ -247,7 +247,9 @@ TEST_F(JobRunnerTest, ItemsThatFailAreToldAfterTheIdleStateOrByTheExitStatus) {
       const FailureReport& report = view.failureReports[0];
       EXPECT_EQ(report.count, 1u);
       ASSERT_EQ(report.items.size(), 1u);
-      EXPECT_EQ(report.items[0].action, FailureAction::kCopy);
+      // A folder where the source has a file stays without Synchronize Target, and is told.
+      EXPECT_EQ(report.items[0].action, FailureAction::kKept);
+      EXPECT_EQ(report.items[0].side, FailureSide::kTarget);
       EXPECT_EQ(report.items[0].path, std::string("sub") + kSeparator + "b.txt");
     }
     EXPECT_EQ(ReadFileText(temp.Join("target/a.txt")), "alpha");
