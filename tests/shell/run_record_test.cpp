@@ -17,7 +17,8 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Source files whose target counterpart is an older folder: each copy is tried and refused.
+// Source files whose target counterpart is an older folder: without Synchronize Target each
+// folder is kept and reported.
 void MakeBlockedFiles(HeadlessRun& run, int count) {
   const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   for (int i = 0; i < count; ++i) {
@@ -37,7 +38,7 @@ TEST(RunRecord, AJobWithFifteenFailuresLeavesEveryOneWholeInTheRecord) {
   WriteFileText(source + "new/a.txt", "a");
   WriteFileText(source + "new/deeper/b.txt", "b");
   WriteFileText(target + "stale.txt", "stale");
-  WriteFileText(run.SettingsPath(), run.Settings(1, 0, source, target));
+  WriteFileText(run.SettingsPath(), run.Settings(0, 0, source, target));
   const std::string record = run.temp.Join("state/plivex/last-run.log");
   WriteFileText(record, "the record of an earlier run\n");
 
@@ -56,8 +57,8 @@ TEST(RunRecord, AJobWithFifteenFailuresLeavesEveryOneWholeInTheRecord) {
       "Ended: 15 items could not be copied or deleted",
       "Files copied: 2",
       "Folders created: 2",
-      "Entries deleted: 1",
-      "Entries checked: 39",  // 16 + 1 + 2 listed in the source, 17 + 1 + 2 in the target
+      "Entries deleted: 0",
+      "Entries checked: 19",  // 16 + 1 + 2 listed in the source
       "Items failed: 15",
       "",
   };
@@ -66,7 +67,9 @@ TEST(RunRecord, AJobWithFifteenFailuresLeavesEveryOneWholeInTheRecord) {
   std::sort(failures.begin(), failures.end());
   for (int i = 0; i < 15; ++i) {
     EXPECT_EQ(failures[static_cast<size_t>(i)],
-              "cannot copy " + source + "blocked" + std::to_string(10 + i) + ": Is a directory");
+              "kept " + target + "blocked" + std::to_string(10 + i) +
+                  ": the target has a folder where the source has a file; only Synchronize "
+                  "Target replaces it");
   }
   // Only the record is left: no spool, no half-written new record.
   std::vector<std::string> names;
