@@ -19,14 +19,14 @@ static int Usage() {
 }
 
 int main(int argc, char** argv) {
-  JobSpec spec;
-  std::string* folders[2] = {&spec.source, &spec.target};
+  JobOrder order;
+  std::string* folders[2] = {&order.source, &order.target};
   int folderCount = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--synchronize") == 0) {
-      spec.synchronize = 1;
+      order.synchronize = 1;
     } else if (std::strcmp(argv[i], "--no-sync") == 0) {
-      spec.flush = 0;
+      order.flush = 0;
     } else if (argv[i][0] == '-' || argv[i][0] == 0 || folderCount == 2) {
       return Usage();
     } else {
@@ -35,10 +35,10 @@ int main(int argc, char** argv) {
   }
   if (folderCount != 2) return Usage();
 
-  const JobResult result = RunJob(spec, nullptr);
+  const JobResult result = RunJob(order, nullptr);
   // What could not be done, as a headless job tells it.
   for (const Failure& failure : result.failures.items) {
-    std::fprintf(stderr, "%s\n", FailureLine(failure, spec.source, spec.target).c_str());
+    std::fprintf(stderr, "%s\n", FailureLine(failure, order.source, order.target).c_str());
   }
   return result.failures.count != 0 ? 1 : 0;
 }

@@ -5,7 +5,7 @@
 #include "engine/prune.h"
 #include "engine/tree_copy.h"
 
-void JobEvents::OnRootsPinned(JobSpec&) {}
+void JobEvents::OnRootsPinned(JobOrder&) {}
 void JobEvents::OnFailure(const Failure&) {}
 void JobEvents::OnProgress(const JobCounts&, const std::string&) {}
 
@@ -87,15 +87,15 @@ static JobEnd EndOf(const JobContext& job) {
   return job.diskFull ? JobEnd::kDiskFull : JobEnd::kDone;
 }
 
-JobResult RunJob(JobSpec spec, JobEvents* events) {
+JobResult RunJob(JobOrder order, JobEvents* events) {
   JobStop unstoppable;
   JobContext job;
-  job.stop = spec.stop != nullptr ? spec.stop : &unstoppable;
+  job.stop = order.stop != nullptr ? order.stop : &unstoppable;
   job.events = events;
   // Both roots are pinned before anything else: from here on no walk opens a folder by its path.
   JobResult result;
-  job.source = OpenRoot(job, spec.source, FailureSide::kSource, result.sourceRefused);
-  job.target = OpenRoot(job, spec.target, FailureSide::kTarget, result.targetRefused);
+  job.source = OpenRoot(job, order.source, FailureSide::kSource, result.sourceRefused);
+  job.target = OpenRoot(job, order.target, FailureSide::kTarget, result.targetRefused);
   if (result.sourceRefused || result.targetRefused) {
     // Not a failed job: one that must not run at all, and nothing was touched.
     FsClose(job.source);
@@ -103,16 +103,16 @@ JobResult RunJob(JobSpec spec, JobEvents* events) {
     result.end = JobEnd::kRefused;
     return result;
   }
-  if (events != nullptr) events->OnRootsPinned(spec);
-  job.synchronize = spec.synchronize;
+  if (events != nullptr) events->OnRootsPinned(order);
+  job.synchronize = order.synchronize;
   if (job.source != nullptr && job.target != nullptr && RootsInPlace(job)) {
     job.traits = FsTraitsOf(job.target);
     job.rule = TimeRuleFor(job.traits);
     CopyChangedFiles(job);
     if (!Stopped(job)) CopyTree(job);
-    if (!Stopped(job) && spec.synchronize) PruneTarget(job);
+    if (!Stopped(job) && order.synchronize) PruneTarget(job);
   }
-  Finish(job, spec.flush);
+  Finish(job, order.flush);
   FsClose(job.source);
   FsClose(job.target);
   result.end = EndOf(job);

@@ -8,7 +8,7 @@
 #include "engine/failures.h"
 #include "engine/stop.h"
 
-struct JobSpec {
+struct JobOrder {
   std::string source;  // folder texts as configured, with or without the trailing separator
   std::string target;
   int synchronize = 0;  // also delete what the source no longer has
@@ -50,7 +50,7 @@ class JobEvents {
   virtual ~JobEvents() = default;
   // Once both roots are pinned, before any walk: the caller's last word on the options (a window
   // reads its boxes here, and then the job holds its roots from before it looked busy).
-  virtual void OnRootsPinned(JobSpec& spec);
+  virtual void OnRootsPinned(JobOrder& order);
   // Each failure as it is noted, kept in the result or only counted.
   virtual void OnFailure(const Failure& failure);
   // After each folder the copy walks finish, with the counts so far and the folder's path
@@ -58,4 +58,4 @@ class JobEvents {
   virtual void OnProgress(const JobCounts& counts, const std::string& folder);
 };
 
-JobResult RunJob(JobSpec spec, JobEvents* events);
+JobResult RunJob(JobOrder order, JobEvents* events);

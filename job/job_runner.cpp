@@ -55,9 +55,9 @@ namespace {
 // tells on its way passed on to the shell's listener.
 class WorkerEvents : public JobEvents {
  public:
-  void OnRootsPinned(JobSpec& spec) override {
+  void OnRootsPinned(JobOrder& order) override {
     SetBusy(0);
-    spec.synchronize = appState.synchronizeTarget;
+    order.synchronize = appState.synchronizeTarget;
     // The walks' texts: the target always, the source when synchronizing, end in the separator.
     EnsureTrailingSeparator(appState.targetFolder);
   }
@@ -73,12 +73,12 @@ class WorkerEvents : public JobEvents {
 }  // namespace
 
 void JobThreadMain() {
-  JobSpec spec;
-  spec.source = appState.sourceFolder;
-  spec.target = appState.targetFolder;
-  spec.stop = &appState.stop;
+  JobOrder order;
+  order.source = appState.sourceFolder;
+  order.target = appState.targetFolder;
+  order.stop = &appState.stop;
   WorkerEvents events;
-  JobResult result = RunJob(spec, &events);
+  JobResult result = RunJob(order, &events);
   if (result.end == JobEnd::kRefused) {
     if (result.sourceRefused) {
       appState.view->ShowMessageAbout(kSourceLinkMessage, appState.sourceFolder);

@@ -67,7 +67,7 @@ class ReplaceAt : public JobEvents {
  public:
   ReplaceAt(int point, std::string path, std::string aside)
       : point_(point), path_(std::move(path)), aside_(std::move(aside)) {}
-  void OnRootsPinned(JobSpec&) override { Reached(); }
+  void OnRootsPinned(JobOrder&) override { Reached(); }
   void OnProgress(const JobCounts&, const std::string&) override { Reached(); }
 
  private:

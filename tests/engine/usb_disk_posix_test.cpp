@@ -116,11 +116,11 @@ class UsbDisk : public testing::TestWithParam<DiskCase> {
 
   // One synchronizing job, as the job runner runs it, with its own report of failures.
   void Run() {
-    JobSpec spec;
-    spec.source = source;
-    spec.target = target;
-    spec.synchronize = 1;
-    result = RunJob(spec, nullptr);
+    JobOrder order;
+    order.source = source;
+    order.target = target;
+    order.synchronize = 1;
+    result = RunJob(order, nullptr);
   }
 
   // The source's time cut down to what the disk keeps.

@@ -27,12 +27,12 @@ struct WalkFixture {
   }
   const JobResult& RunOn(const std::string& from, const std::string& to, int synchronize,
                          JobEvents* events = nullptr) {
-    JobSpec spec;
-    spec.source = from;
-    spec.target = to;
-    spec.synchronize = synchronize;
-    spec.stop = &stop;
-    result = RunJob(spec, events);
+    JobOrder order;
+    order.source = from;
+    order.target = to;
+    order.synchronize = synchronize;
+    order.stop = &stop;
+    result = RunJob(order, events);
     return result;
   }
 };
