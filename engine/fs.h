@@ -96,8 +96,8 @@ int FsCreateFolder(FsFolder* parent, const std::string& name);
 // last-write time. The old target entry is replaced only by a complete copy, and only while both
 // roots are still in place (FsRootInPlace); a failure or a stop leaves it as it was and leaves no
 // temporary behind. 0, -1, or kFsCopyVanished when the source entry was gone by the time it was
-// opened (deleted while the job ran: nothing to back up).
-// A requested stop cuts the copy short, as a failure.
+// opened (deleted while the job ran: nothing to back up). A requested `stop` cuts the copy short
+// with -1.
 const int kFsCopyVanished = 1;
 int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobStop& stop);
 

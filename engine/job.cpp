@@ -15,11 +15,7 @@ int Stopped(const JobContext& job) {
 
 void NoteFailure(JobContext& job, FailureAction action, FailureSide side, const std::string& path,
                  const std::string& reason) {
-  Failure failure;
-  failure.action = action;
-  failure.side = side;
-  failure.path = path;
-  failure.reason = reason;
+  const Failure failure{action, side, path, reason};
   if (RecordFailure(job.failures, failure) && job.events != nullptr) job.events->OnFailure(failure);
 }
 
@@ -110,7 +106,7 @@ JobResult RunJob(JobOrder order, JobEvents* events) {
     job.rule = TimeRuleFor(job.traits);
     CopyChangedFiles(job);
     if (!Stopped(job)) CopyTree(job);
-    if (!Stopped(job) && order.synchronize) PruneTarget(job);
+    if (!Stopped(job) && job.synchronize) PruneTarget(job);
   }
   Finish(job, order.flush);
   FsClose(job.source);

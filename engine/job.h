@@ -43,8 +43,8 @@ struct JobResult {
   JobCounts counts;
 };
 
-// What a job tells its caller while it runs, on the job's thread. Both may be called often: keep
-// them cheap.
+// What a job tells its caller while it runs, on the job's thread. OnFailure and OnProgress may be
+// called often: keep them cheap.
 class JobEvents {
  public:
   virtual ~JobEvents() = default;
