@@ -13,18 +13,18 @@
 // An open folder. Opened by FsOpenRoot or FsOpenChild, released by FsClose (children first).
 struct FsFolder;
 
-enum FsKind {
-  kFsFile = 0,
-  kFsFolder = 1,  // a real folder, never a link to one
-  kFsLink = 2,    // a symbolic link, judged and copied as itself
-  kFsOther = 3,   // device, pipe, socket: never opened, never copied
+enum class FsKind {
+  kFile,
+  kFolder,  // a real folder, never a link to one
+  kLink,    // a symbolic link, judged and copied as itself
+  kOther,   // device, pipe, socket: never opened, never copied
 };
 
 // Answers of a query that must tell "not there" from "could not tell".
-enum FsAnswer {
-  kFsFailed = -1,  // the query failed (access refused, I/O error, ...): decide nothing from it
-  kFsAbsent = 0,   // there is really no such entry
-  kFsFound = 1,
+enum class FsAnswer {
+  kFailed,  // the query failed (access refused, I/O error, ...): decide nothing from it
+  kAbsent,  // there is really no such entry
+  kFound,
 };
 
 // A last-write time as whole seconds and the nanoseconds within the second, on the platform's
@@ -36,7 +36,7 @@ struct FsTime {
 
 struct FsEntry {
   std::string name;
-  int kind = kFsFile;
+  FsKind kind = FsKind::kFile;
   FsTime time;
   // Owner, group and mode as the platform's status gives them where it keeps them (POSIX), with
   // the time; 0 elsewhere.
@@ -69,9 +69,10 @@ FsFolder* FsOpenRoot(const std::string& path);
 // root nor the running user, and the job runs as root.
 int FsRootRefused();
 
-// Opens the subfolder `name` of `parent` into *child. kFsAbsent when there is no entry of that
-// name or it is not a real folder (nothing can exist below it), kFsFailed when it can't be opened.
-int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child);
+// Opens the subfolder `name` of `parent` into *child. FsAnswer::kAbsent when there is no entry of
+// that name or it is not a real folder (nothing can exist below it), FsAnswer::kFailed when it
+// can't be opened.
+FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child);
 
 // Releases a folder opened above; a null folder is ignored.
 void FsClose(FsFolder* folder);
@@ -86,7 +87,7 @@ int FsList(FsFolder* folder, int trimmed, int fileTimes, std::vector<FsEntry>& e
 int FsTrimChangesListing(FsFolder* folder);
 
 // Looks up one entry by name (kind and time filled when found).
-int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry);
+FsAnswer FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry);
 
 // Creates one folder level, with no rights for anyone but the running user until FsMatchFolder
 // gives it its own: 0, or -1 when the name is taken or creation fails.

@@ -285,11 +285,11 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobSt
   const int sourceFd = FolderFd(source);
   const int targetFd = FolderFd(target);
   if (sourceFd < 0 || targetFd < 0) return -1;
-  if (entry.kind == kFsFile) {
+  if (entry.kind == FsKind::kFile) {
     const int result = CopyRegular(sourceFd, entry, source, target, targetFd, stop);
     if (result != kCopyAgainNamed) return result;
     return CopyRegular(sourceFd, entry, source, target, targetFd, stop);
   }
-  if (entry.kind == kFsLink) return CopyLink(sourceFd, entry, source, target, targetFd);
+  if (entry.kind == FsKind::kLink) return CopyLink(sourceFd, entry, source, target, targetFd);
   return FsFail(EINVAL);
 }

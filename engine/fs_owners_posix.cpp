@@ -84,15 +84,16 @@ int FsAttributesMatch(FsFolder* target, const FsEntry& entry, const FsEntry& cou
     return 0;
   }
   // A link's own bits mean nothing.
-  return entry.kind == kFsLink || (counterpart.mode & 07777) == CopyMode(target, entry.mode, 0);
+  return entry.kind == FsKind::kLink ||
+         (counterpart.mode & 07777) == CopyMode(target, entry.mode, 0);
 }
 
 int FsMatchAttributes(FsFolder* source, const FsEntry& entry, FsFolder* target) {
   const int folderFd = FolderFd(target);
   if (folderFd < 0) return -1;
-  if (entry.kind != kFsFile && entry.kind != kFsLink) return 0;
+  if (entry.kind != FsKind::kFile && entry.kind != FsKind::kLink) return 0;
   if (!RootsStillThere(source, target)) return FsFail(kFsMoved);
-  const int isFile = entry.kind == kFsFile;
+  const int isFile = entry.kind == FsKind::kFile;
   struct stat st;
   const int fd = OpenOwnEntry(folderFd, entry.name.c_str(), isFile ? S_IFREG : S_IFLNK, st);
   if (fd == kFsCopyAgain) return kFsCopyAgain;

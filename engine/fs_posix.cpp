@@ -155,16 +155,16 @@ FsFolder* FsOpenRoot(const std::string& path) {
   return folder;
 }
 
-int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
+FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
   *child = nullptr;
   const int parentFd = FolderFd(parent);
-  if (parentFd < 0) return kFsFailed;
+  if (parentFd < 0) return FsAnswer::kFailed;
   const int fd = openat(parentFd, name.c_str(), kFolderFlags);
   if (fd < 0) {
     // ELOOP: the name is a link, and nothing is ever reached through a link.
-    if (IsAbsenceError(errno) || errno == ELOOP) return kFsAbsent;
+    if (IsAbsenceError(errno) || errno == ELOOP) return FsAnswer::kAbsent;
     FsFail(errno);
-    return kFsFailed;
+    return FsAnswer::kFailed;
   }
   FsFolder* folder = new FsFolder;
   folder->parent = parent;
@@ -181,7 +181,7 @@ int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
     ancestor->fd = -1;
   }
   *child = folder;
-  return kFsFound;
+  return FsAnswer::kFound;
 }
 
 void FsClose(FsFolder* folder) {
@@ -201,11 +201,11 @@ void FsClose(FsFolder* folder) {
   delete folder;
 }
 
-static int KindOfMode(mode_t mode) {
-  if (S_ISDIR(mode)) return kFsFolder;
-  if (S_ISREG(mode)) return kFsFile;
-  if (S_ISLNK(mode)) return kFsLink;
-  return kFsOther;
+static FsKind KindOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return FsKind::kFolder;
+  if (S_ISREG(mode)) return FsKind::kFile;
+  if (S_ISLNK(mode)) return FsKind::kLink;
+  return FsKind::kOther;
 }
 
 FsTime TimeOf(const struct timespec& time) {
@@ -224,18 +224,23 @@ static void FillStatus(FsEntry& entry, const struct stat& st) {
   entry.size = static_cast<int64_t>(st.st_size);
 }
 
-static int KindOfDirent(unsigned char type) {
+// The kind a listing's type byte tells; false for a file system that leaves it unknown.
+static bool KindOfDirent(unsigned char type, FsKind* kind) {
   switch (type) {
     case DT_DIR:
-      return kFsFolder;
+      *kind = FsKind::kFolder;
+      return true;
     case DT_REG:
-      return kFsFile;
+      *kind = FsKind::kFile;
+      return true;
     case DT_LNK:
-      return kFsLink;
+      *kind = FsKind::kLink;
+      return true;
     case DT_UNKNOWN:
-      return -1;
+      return false;
     default:
-      return kFsOther;
+      *kind = FsKind::kOther;
+      return true;
   }
 }
 
@@ -255,10 +260,10 @@ static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& 
       entries.emplace_back();
       FsEntry& entry = entries.back();
       entry.name = d->d_name;
-      entry.kind = KindOfDirent(d->d_type);
+      const bool known = KindOfDirent(d->d_type, &entry.kind);
       entry.time = FsTime();
       entry.size = 0;
-      if (entry.kind == -1 || (fileTimes && entry.kind != kFsFolder)) {
+      if (!known || (fileTimes && entry.kind != FsKind::kFolder)) {
         struct stat st;
         if (fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
           // Gone since the listing was read, or unreadable: judge nothing by it. An unreadable
@@ -292,18 +297,18 @@ int FsTrimChangesListing(FsFolder* folder) {
   return folder->parent == nullptr && TrimBlanks(folder->name) != folder->name;
 }
 
-int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
+FsAnswer FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
   const int fd = FolderFd(folder);
-  if (fd < 0) return kFsFailed;
+  if (fd < 0) return FsAnswer::kFailed;
   struct stat st;
   if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (IsAbsenceError(errno)) return kFsAbsent;
+    if (IsAbsenceError(errno)) return FsAnswer::kAbsent;
     FsFail(errno);
-    return kFsFailed;
+    return FsAnswer::kFailed;
   }
   entry.name = name;
   FillStatus(entry, st);
-  return kFsFound;
+  return FsAnswer::kFound;
 }
 
 int FsCreateFolder(FsFolder* parent, const std::string& name) {

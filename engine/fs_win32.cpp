@@ -73,11 +73,11 @@ static FsTime TimeOf(const FILETIME& time) {
   return result;
 }
 
-int KindOfAttributes(DWORD attributes) {
+FsKind KindOfAttributes(DWORD attributes) {
   // A junction or a symbolic link, to a folder or a file, is judged as itself: a walk that went
   // through one would copy or delete inside whatever it points to.
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kFsLink;
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kFsFolder : kFsFile;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FsKind::kLink;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FsKind::kFolder : FsKind::kFile;
 }
 
 static int64_t SizeOf(const WIN32_FIND_DATAW& data) {
@@ -191,38 +191,38 @@ static int IsWhereListed(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info, 
   return folder->final.empty() || LeadsTo(handle, folder->final + name);
 }
 
-int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
+FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
   *child = nullptr;
   const std::wstring wideName = WideText(name);
   const std::wstring path = parent->wide + wideName;
   if (path.size() >= kLongestPath) {
     FsFail(ERROR_FILENAME_EXCED_RANGE);
-    return kFsFailed;
+    return FsAnswer::kFailed;
   }
   const HANDLE handle = CreateFileW(
       path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (IsAbsence(error)) return kFsAbsent;
+    if (IsAbsence(error)) return FsAnswer::kAbsent;
     FsFail(error);
-    return kFsFailed;
+    return FsAnswer::kFailed;
   }
   BY_HANDLE_FILE_INFORMATION info = {};
   if (!GetFileInformationByHandle(handle, &info)) {
     FsFail(GetLastError());
     CloseHandle(handle);
-    return kFsFailed;
+    return FsAnswer::kFailed;
   }
   // Nothing is ever reached through a link.
-  if (KindOfAttributes(info.dwFileAttributes) != kFsFolder) {
+  if (KindOfAttributes(info.dwFileAttributes) != FsKind::kFolder) {
     CloseHandle(handle);
-    return kFsAbsent;
+    return FsAnswer::kAbsent;
   }
   if (!IsWhereListed(handle, info, parent, wideName)) {
     FsFail(kErrorLeadsElsewhere);
     CloseHandle(handle);
-    return kFsFailed;
+    return FsAnswer::kFailed;
   }
   FsFolder* folder = new FsFolder;
   folder->path = JoinPath(parent->path, name);
@@ -233,7 +233,7 @@ int FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
   folder->final = parent->final.empty() ? std::wstring() : parent->final + wideName + L"\\";
   folder->handle = handle;
   *child = folder;
-  return kFsFound;
+  return FsAnswer::kFound;
 }
 
 void FsClose(FsFolder* folder) {
@@ -285,19 +285,19 @@ int FsTrimChangesListing(FsFolder* folder) {
   return TrimBlanks(folder->path) != folder->path;
 }
 
-int FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
+FsAnswer FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
   WIN32_FIND_DATAW data;
   const HANDLE search = FindFirstFileW((folder->wide + WideText(name)).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (IsAbsence(error)) return kFsAbsent;
+    if (IsAbsence(error)) return FsAnswer::kAbsent;
     FsFail(error);
-    return kFsFailed;
+    return FsAnswer::kFailed;
   }
   FindClose(search);
   entry = EntryOf(data.cFileName, wcslen(data.cFileName), data.dwFileAttributes,
                   data.ftLastWriteTime, SizeOf(data));
-  return kFsFound;
+  return FsAnswer::kFound;
 }
 
 int FsCreateFolder(FsFolder* parent, const std::string& name) {
@@ -441,7 +441,7 @@ static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* 
   }
   BY_HANDLE_FILE_INFORMATION info = {};
   DWORD error = GetFileInformationByHandle(file, &info) ? 0 : GetLastError();
-  if (error == 0 && (KindOfAttributes(info.dwFileAttributes) != kFsFile ||
+  if (error == 0 && (KindOfAttributes(info.dwFileAttributes) != FsKind::kFile ||
                      !IsWhereListed(file, info, source, name))) {
     error = kErrorLeadsElsewhere;
   }
@@ -493,7 +493,8 @@ static DWORD LandCopy(const std::wstring& temp, FsFolder* target, const std::wst
 }
 
 int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobStop& stop) {
-  if (entry.kind != kFsFile && entry.kind != kFsLink) return FsFail(ERROR_NOT_SUPPORTED);
+  if (entry.kind != FsKind::kFile && entry.kind != FsKind::kLink)
+    return FsFail(ERROR_NOT_SUPPORTED);
   const std::wstring name = WideText(entry.name);
   // Room for the temporary's name beside the entry's.
   if (source->wide.size() + name.size() >= kLongestPath ||
@@ -502,8 +503,8 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobSt
   }
   // The copy goes to a temporary name and replaces the old file only once it is complete.
   std::wstring temp;
-  const int copied = entry.kind == kFsLink ? CopyLinkToTemp(source, name, target, temp, stop)
-                                           : CopyFileToTemp(source, name, target, temp, stop);
+  const int copied = entry.kind == FsKind::kLink ? CopyLinkToTemp(source, name, target, temp, stop)
+                                                 : CopyFileToTemp(source, name, target, temp, stop);
   if (copied != 0) return copied;
   // The copy lands only while both roots are still the folders the job started with.
   const DWORD error = StopRequested(stop) ? ERROR_CANCELLED

@@ -12,11 +12,12 @@
 namespace {
 
 // One target folder of the walk and what the source has at its place: an open folder
-// (sourceState kFsFound), a file or link, so nothing can exist below it (kFsAbsent).
+// (sourceState FsAnswer::kFound), a file or link, so nothing can exist below it
+// (FsAnswer::kAbsent).
 struct PruneLevel {
   FsFolder* target = nullptr;
   FsFolder* source = nullptr;
-  int sourceState = kFsFound;
+  FsAnswer sourceState = FsAnswer::kFound;
   FsFolder* sourceParent = nullptr;  // holds the source entry of this level's name
   std::string name;
   std::vector<FsEntry> entries;
@@ -53,7 +54,7 @@ int ListSource(PruneLevel& level) {
 int HoldsEntries(const std::vector<FsEntry>& entries, int data) {
   for (const FsEntry& entry : entries) {
     if (IsDotName(entry.name)) continue;
-    if (data && entry.kind != kFsFolder && IsTempName(entry.name)) continue;
+    if (data && entry.kind != FsKind::kFolder && IsTempName(entry.name)) continue;
     return 1;
   }
   return 0;
@@ -72,14 +73,14 @@ std::string FoldedSourceName(PruneLevel& level, const std::string& name) {
 
 // What the source has at the place of a target entry of this level; `sourceName` is set to the
 // source's own spelling of it when found (on a target that folds case it may differ).
-int SourceAnswer(PruneLevel& level, const std::string& name, int& foldsCase,
-                 std::string& sourceName) {
+FsAnswer SourceAnswer(PruneLevel& level, const std::string& name, int& foldsCase,
+                      std::string& sourceName) {
   sourceName = name;
-  if (level.sourceState != kFsFound) return level.sourceState;
+  if (level.sourceState != FsAnswer::kFound) return level.sourceState;
   if (!level.sourceListed) ListSource(level);
   const auto at =
       std::lower_bound(level.sourceNames.begin(), level.sourceNames.end(), name, NameBefore);
-  if (at != level.sourceNames.end() && at->name == name) return kFsFound;
+  if (at != level.sourceNames.end() && at->name == name) return FsAnswer::kFound;
   // A folding still unknown is learned from the target folder's names; while none can tell, the
   // disk is taken to fold, which only keeps more.
   if (foldsCase == kFsCaseUnknown) foldsCase = FsLearnCase(level.target, "");
@@ -88,7 +89,7 @@ int SourceAnswer(PruneLevel& level, const std::string& name, int& foldsCase,
     const std::string other = FoldedSourceName(level, name);
     if (!other.empty()) {
       sourceName = other;
-      return kFsFound;
+      return FsAnswer::kFound;
     }
   }
   // Not listed under exactly this name: only the platform's own query, which also matches
@@ -108,7 +109,7 @@ int HasNonAscii(const std::string& name) {
 // target entry `name`, folding letters that FoldName leaves alone: some source name with such
 // letters is not on the target as it is, yet the disk finds an entry by it.
 int DiskMayHoldItAs(PruneLevel& level, const std::string& name) {
-  if (level.sourceState != kFsFound || !HasNonAscii(name)) return 0;
+  if (level.sourceState != FsAnswer::kFound || !HasNonAscii(name)) return 0;
   if (level.diskFoldsMore < 0) {
     level.diskFoldsMore = 0;
     std::vector<std::string> targetNames;
@@ -120,7 +121,7 @@ int DiskMayHoldItAs(PruneLevel& level, const std::string& name) {
         continue;
       }
       FsEntry found;
-      if (FsLookup(level.target, source.name, found) != kFsAbsent) {
+      if (FsLookup(level.target, source.name, found) != FsAnswer::kAbsent) {
         level.diskFoldsMore = 1;
         break;
       }
@@ -132,11 +133,12 @@ int DiskMayHoldItAs(PruneLevel& level, const std::string& name) {
 // Confirms, right before a delete, that an absence read at this level is real: the source folder
 // is still where it was (a vanished or unplugged source must never empty the backup).
 int AbsenceConfirmed(const PruneLevel& level) {
-  if (level.sourceState == kFsFound) return FsStillThere(level.source);
+  if (level.sourceState == FsAnswer::kFound) return FsStillThere(level.source);
   if (!FsStillThere(level.sourceParent)) return 0;
   FsEntry entry;
-  const int answer = FsLookup(level.sourceParent, level.name, entry);
-  return answer == kFsAbsent || (answer == kFsFound && entry.kind != kFsFolder);
+  const FsAnswer answer = FsLookup(level.sourceParent, level.name, entry);
+  return answer == FsAnswer::kAbsent ||
+         (answer == FsAnswer::kFound && entry.kind != FsKind::kFolder);
 }
 
 // Notes a target entry that stays because the source could not say whether it has it.
@@ -180,13 +182,13 @@ void PruneTarget(JobContext& job) {
     const FsEntry& entry = level.entries[level.next++];
     if (IsDotName(entry.name)) continue;
     std::string sourceName;
-    const int answer = SourceAnswer(level, entry.name, foldsCase, sourceName);
-    if (answer == kFsFailed) {
+    const FsAnswer answer = SourceAnswer(level, entry.name, foldsCase, sourceName);
+    if (answer == FsAnswer::kFailed) {
       // Unknown: neither deleted nor looked into.
       NoteKept(job, level.target, entry.name, SourceUnreadable());
       continue;
     }
-    if (answer == kFsAbsent) {
+    if (answer == FsAnswer::kAbsent) {
       if (foldsCase != 0 && DiskMayHoldItAs(level, entry.name)) continue;
       // A root that moved stops the job; a folder below it that moved keeps this entry.
       if (!RootsInPlace(job)) break;
@@ -200,18 +202,18 @@ void PruneTarget(JobContext& job) {
       }
       continue;
     }
-    if (entry.kind != kFsFolder) continue;
+    if (entry.kind != FsKind::kFolder) continue;
     // Both sides have the name: walk the target folder against whatever the source has there.
     FsFolder* targetFolder = nullptr;
-    const int targetState = FsOpenChild(level.target, entry.name, &targetFolder);
-    if (targetState != kFsFound) {
-      if (targetState == kFsFailed)
+    const FsAnswer targetState = FsOpenChild(level.target, entry.name, &targetFolder);
+    if (targetState != FsAnswer::kFound) {
+      if (targetState == FsAnswer::kFailed)
         NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, level.target, entry.name);
       continue;
     }
     FsFolder* sourceFolder = nullptr;
-    const int sourceState = FsOpenChild(level.source, sourceName, &sourceFolder);
-    if (sourceState == kFsFailed) {
+    const FsAnswer sourceState = FsOpenChild(level.source, sourceName, &sourceFolder);
+    if (sourceState == FsAnswer::kFailed) {
       NoteKept(job, level.target, entry.name, SourceUnreadable());
       FsClose(targetFolder);
       continue;

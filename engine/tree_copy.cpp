@@ -38,7 +38,7 @@ std::vector<size_t> KeptOfTwins(const std::vector<FsEntry>& entries) {
   std::vector<size_t> kept(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     kept[i] = i;
-    if (entries[i].kind != kFsOther) folded.emplace_back(FoldName(entries[i].name), i);
+    if (entries[i].kind != FsKind::kOther) folded.emplace_back(FoldName(entries[i].name), i);
   }
   std::sort(folded.begin(), folded.end());
   for (size_t end = 0, begin = 0; begin < folded.size(); begin = end) {
@@ -90,7 +90,8 @@ std::string TargetSpelling(CopyLevel& level, const std::string& name) {
     level.foldedListed = 1;
     // Folders are never renamed (see CopyTree), so only the other entries count.
     for (const FsEntry& entry : TargetEntries(level)) {
-      if (entry.kind != kFsFolder) level.targetNames.emplace_back(FoldName(entry.name), entry.name);
+      if (entry.kind != FsKind::kFolder)
+        level.targetNames.emplace_back(FoldName(entry.name), entry.name);
     }
     SortFoldedNames(level.targetNames);
   }
@@ -102,7 +103,7 @@ std::string TargetSpelling(CopyLevel& level, const std::string& name) {
 // An entry the source has is the user's, whatever its name, and is backed up like any other.
 void RemoveLeftovers(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& sourceEntries) {
   for (const FsEntry& entry : TargetEntries(level)) {
-    if (entry.kind == kFsFolder || !IsTempName(entry.name)) continue;
+    if (entry.kind == FsKind::kFolder || !IsTempName(entry.name)) continue;
     const auto same = [&entry](const FsEntry& source) { return source.name == entry.name; };
     if (std::any_of(sourceEntries.begin(), sourceEntries.end(), same)) continue;
     if (!RootsInPlace(job)) return;
@@ -131,21 +132,21 @@ const int kKindChanged = 2;
 int CopyDecision(JobContext& job, const FsEntry& source, FsFolder* target, FsEntry& counterpart) {
   // A failed lookup counts as no counterpart, as a missing one does: the copy is tried and fails
   // on its own if the target can't take it.
-  if (FsLookup(target, source.name, counterpart) != kFsFound) return 1;
+  if (FsLookup(target, source.name, counterpart) != FsAnswer::kFound) return 1;
   if (counterpart.kind != source.kind) return kKindChanged;
   return CompareWriteTimes(source.time, counterpart.time, job.rule);
 }
 
-const char* KindText(int kind) {
-  if (kind == kFsFolder) return "a folder";
-  if (kind == kFsLink) return "a link";
-  if (kind == kFsOther) return "a special file";
+const char* KindText(FsKind kind) {
+  if (kind == FsKind::kFolder) return "a folder";
+  if (kind == FsKind::kLink) return "a link";
+  if (kind == FsKind::kOther) return "a special file";
   return "a file";
 }
 
 // Notes a target entry that stays although the source has an entry of another kind there.
-void NoteKindKept(JobContext& job, FsFolder* target, const std::string& name, int targetKind,
-                  int sourceKind) {
+void NoteKindKept(JobContext& job, FsFolder* target, const std::string& name, FsKind targetKind,
+                  FsKind sourceKind) {
   NoteFailure(job, FailureAction::kKept, FailureSide::kTarget, FsRelativePath(target, name),
               std::string("the target has ") + KindText(targetKind) + " where the source has " +
                   KindText(sourceKind) + "; only Synchronize Target replaces it");
@@ -155,11 +156,11 @@ void NoteKindKept(JobContext& job, FsFolder* target, const std::string& name, in
 // prune's guards: both roots in place, and the source still has its entry, of that kind. 1 when
 // the name is free.
 int MakeWayForKind(JobContext& job, const CopyLevel& level, const std::string& name,
-                   int sourceKind) {
+                   FsKind sourceKind) {
   if (!RootsInPlace(job)) return 0;
   FsEntry now;
   // Changed since it was listed: the next run judges it afresh.
-  if (FsLookup(level.source, name, now) != kFsFound || now.kind != sourceKind) return 0;
+  if (FsLookup(level.source, name, now) != FsAnswer::kFound || now.kind != sourceKind) return 0;
   if (FsDelete(level.target, name) != 0) {
     NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, name);
     return 0;
@@ -176,7 +177,7 @@ int SettleKindChange(JobContext& job, const CopyLevel& level, const FsEntry& ent
     return 0;
   }
   // Anything but a folder is replaced by the copy's own rename, in one step.
-  return counterpart.kind != kFsFolder || MakeWayForKind(job, level, entry.name, entry.kind);
+  return counterpart.kind != FsKind::kFolder || MakeWayForKind(job, level, entry.name, entry.kind);
 }
 
 // Gives an entry that needs no copy the owner and bits a copy would get now (a backup made by an
@@ -240,7 +241,7 @@ void CopyFilesOf(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& 
     const FsEntry& entry = entries[i];
     if (Stopped(job) || job.diskFull) return;
     // Pipes, sockets and devices have no contents to back up: passed over, never opened.
-    if (entry.kind == kFsFolder || entry.kind == kFsOther) continue;
+    if (entry.kind == FsKind::kFolder || entry.kind == FsKind::kOther) continue;
     if (LeftOutTwin(job, kept, i)) {
       NoteTwin(job, level, entries, i, kept);
       continue;
@@ -263,7 +264,7 @@ void SettleCase(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& e
   if (twin == kept.size()) return;
   LearnFrom(job, level, "");
   const FsEntry& first = entries[kept[twin]];
-  if (job.traits.foldsCase == kFsCaseUnknown && first.kind == kFsFolder) {
+  if (job.traits.foldsCase == kFsCaseUnknown && first.kind == FsKind::kFolder) {
     int created = 0;
     FsFolder* made = OpenTargetFolder(job, level, first.name, &created);
     if (made != nullptr && created) {
@@ -327,25 +328,25 @@ FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string&
   FsFolder* target = level.target;
   FsFolder* folder = nullptr;
   // Mostly the folder is there already: opening it is the only query then.
-  const int state = FsOpenChild(target, name, &folder);
-  if (state == kFsFound) return folder;
-  if (state == kFsFailed) {
+  const FsAnswer state = FsOpenChild(target, name, &folder);
+  if (state == FsAnswer::kFound) return folder;
+  if (state == FsAnswer::kFailed) {
     NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, target, name);
     return nullptr;
   }
   // No folder of that name: there may be a file, link or special file in its place.
   FsEntry there;
-  const int lookup = FsLookup(target, name, there);
-  if (lookup == kFsFailed) {
+  const FsAnswer lookup = FsLookup(target, name, there);
+  if (lookup == FsAnswer::kFailed) {
     NoteFsFailure(job, FailureAction::kCreate, FailureSide::kTarget, target, name);
     return nullptr;
   }
-  if (lookup == kFsFound && there.kind != kFsFolder) {
+  if (lookup == FsAnswer::kFound && there.kind != FsKind::kFolder) {
     if (!job.synchronize) {
-      NoteKindKept(job, target, name, there.kind, kFsFolder);
+      NoteKindKept(job, target, name, there.kind, FsKind::kFolder);
       return nullptr;
     }
-    if (!MakeWayForKind(job, level, name, kFsFolder)) return nullptr;
+    if (!MakeWayForKind(job, level, name, FsKind::kFolder)) return nullptr;
   }
   if (!RootsInPlace(job)) return nullptr;
   if (FsCreateFolder(target, name) != 0) {
@@ -359,11 +360,11 @@ FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string&
   *created = 1;
   ++job.counts.foldersCreated;
   LearnFrom(job, level, name);
-  const int opened = FsOpenChild(target, name, &folder);
-  if (opened == kFsFailed) {
+  const FsAnswer opened = FsOpenChild(target, name, &folder);
+  if (opened == FsAnswer::kFailed) {
     NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, target, name);
   }
-  if (opened == kFsAbsent) {
+  if (opened == FsAnswer::kAbsent) {
     // No error of the system's to tell: another program took the name away at once.
     NoteFailure(job, FailureAction::kCreate, FailureSide::kTarget, FsRelativePath(target, name),
                 "the new folder was removed or replaced as soon as it was created");
@@ -418,7 +419,7 @@ void CopyTree(JobContext& job) {
     }
     const size_t index = level.next++;
     const FsEntry& entry = level.entries[index];
-    if (entry.kind != kFsFolder || IsDotName(entry.name)) continue;
+    if (entry.kind != FsKind::kFolder || IsDotName(entry.name)) continue;
     if (LeftOutTwin(job, level.kept, index)) {
       NoteTwin(job, level, level.entries, index, level.kept);
       continue;
@@ -429,10 +430,10 @@ void CopyTree(JobContext& job) {
     FsFolder* targetFolder = OpenTargetFolder(job, level, entry.name, &created);
     if (targetFolder == nullptr) continue;
     FsFolder* sourceFolder = nullptr;
-    const int sourceState = FsOpenChild(level.source, entry.name, &sourceFolder);
-    if (sourceState != kFsFound) {
+    const FsAnswer sourceState = FsOpenChild(level.source, entry.name, &sourceFolder);
+    if (sourceState != FsAnswer::kFound) {
       // Absent: gone or replaced by a link since the listing, nothing to copy.
-      if (sourceState == kFsFailed)
+      if (sourceState == FsAnswer::kFailed)
         NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, entry.name);
       FsClose(targetFolder);
       continue;

@@ -15,7 +15,7 @@ TEST(Fs, DeleteNeverReachesTheFolderItselfOrAbove) {
   FsFolder* folder = FsOpenRoot(box.Path("folder"));
   ASSERT_NE(folder, nullptr);
   FsFolder* sub = nullptr;
-  ASSERT_EQ(FsOpenChild(folder, "sub", &sub), kFsFound);
+  ASSERT_EQ(FsOpenChild(folder, "sub", &sub), FsAnswer::kFound);
   const std::string separator(1, box.Path("/").back());
   const std::string names[] = {"", ".", "..", ".." + separator + "..", "sub" + separator + ".."};
   for (const std::string& name : names) {

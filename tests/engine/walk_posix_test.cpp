@@ -300,15 +300,15 @@ TEST(WalkPosix, LookupsTellAbsenceFromFailure) {
   ASSERT_NE(folder, nullptr);
   struct Case {
     std::string name;
-    int answer;
+    FsAnswer answer;
   };
   const Case cases[] = {
-      {"file", kFsFound},
-      {"folder", kFsFound},
-      {"missing", kFsAbsent},
-      {"file/below", kFsAbsent},  // nothing exists below a file
-      {"missing/below", kFsAbsent},
-      {std::string(300, 'n'), kFsFailed},  // the file system can't even be asked
+      {"file", FsAnswer::kFound},
+      {"folder", FsAnswer::kFound},
+      {"missing", FsAnswer::kAbsent},
+      {"file/below", FsAnswer::kAbsent},  // nothing exists below a file
+      {"missing/below", FsAnswer::kAbsent},
+      {std::string(300, 'n'), FsAnswer::kFailed},  // the file system can't even be asked
   };
   FsEntry entry;
   for (const Case& c : cases) {
@@ -324,13 +324,13 @@ TEST(WalkPosix, AFolderThatVanishedOrWasReplacedIsNotStillThere) {
   FsFolder* root = FsOpenRoot(box.Path("root"));
   ASSERT_NE(root, nullptr);
   FsFolder* sub = nullptr;
-  ASSERT_EQ(FsOpenChild(root, "sub", &sub), kFsFound);
+  ASSERT_EQ(FsOpenChild(root, "sub", &sub), FsAnswer::kFound);
   EXPECT_EQ(FsStillThere(sub), 1);
 
   ASSERT_EQ(rmdir(box.Path("root/sub").c_str()), 0);
   EXPECT_EQ(FsStillThere(sub), 0) << "removed while open";
   FsEntry entry;
-  EXPECT_EQ(FsLookup(sub, "anything", entry), kFsAbsent) << "why the check is needed";
+  EXPECT_EQ(FsLookup(sub, "anything", entry), FsAnswer::kAbsent) << "why the check is needed";
 
   // The whole source replaced (an unplugged disk, a remount): its path leads elsewhere now.
   ASSERT_EQ(rename(box.Path("root").c_str(), box.Path("old-root").c_str()), 0);

@@ -68,15 +68,15 @@ TEST(WalkWin32, ProtectedBackupCopiesAreReplacedAndDeleted) {
 TEST(WalkWin32, ReparsePointsAreLinks) {
   struct Case {
     DWORD attributes;
-    int kind;
+    FsKind kind;
   };
   const Case cases[] = {
-      {FILE_ATTRIBUTE_NORMAL, kFsFile},
-      {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY, kFsFile},
-      {FILE_ATTRIBUTE_DIRECTORY, kFsFolder},
-      {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, kFsFolder},
-      {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, kFsLink},
-      {FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, kFsLink},
+      {FILE_ATTRIBUTE_NORMAL, FsKind::kFile},
+      {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY, FsKind::kFile},
+      {FILE_ATTRIBUTE_DIRECTORY, FsKind::kFolder},
+      {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, FsKind::kFolder},
+      {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, FsKind::kLink},
+      {FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE, FsKind::kLink},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KindOfAttributes(c.attributes), c.kind)
