@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/delete_tree_posix.h"
+#include "engine/fs.h"
+#include "engine/fs_folder_posix.h"
 
 namespace {
 
@@ -145,4 +147,11 @@ int DeleteTreeAt(int folderFd, const char* name) {
     RemoveFolder(fd, done.c_str(), firstError);
   }
   return firstError;
+}
+
+int FsDelete(FsFolder* folder, const std::string& name) {
+  const int fd = FolderFd(folder);
+  if (fd < 0) return -1;
+  const int error = DeleteTreeAt(fd, name.c_str());
+  return error == 0 ? 0 : FsFail(error);
 }

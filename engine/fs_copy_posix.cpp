@@ -1,3 +1,5 @@
+// Copies and renames: a file or link into place under its name in one step, a folder created,
+// a name given other letters.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,12 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/copy_data_posix.h"
 #include "engine/fs.h"
 #include "engine/fs_folder_posix.h"
-
-// Between two looks at the stop flag: small enough to stop within a fraction of a second.
-static const size_t kChunk = 8u << 20;
-static const size_t kBufferSize = 1u << 20;
 
 // Creates a named temporary in the folder, exclusively; its name goes to `name`.
 static int CreateNamedTemp(int folderFd, std::string& name) {
@@ -26,104 +25,11 @@ static int CreateNamedTemp(int folderFd, std::string& name) {
   return -1;
 }
 
-// Copies the bytes from `begin` up to `end` (or to the end of the file for a negative `end`) with
-// plain reads and writes at the same offsets; 0, or -1 on an error or a stop.
-static int CopyRange(int from, int to, off_t begin, off_t end, const JobStop& stop) {
-  thread_local std::vector<char> buffer(kBufferSize);
-  size_t sinceCheck = 0;
-  for (off_t at = begin; end < 0 || at < end;) {
-    if (sinceCheck >= kChunk) {
-      if (StopRequested(stop)) return -1;
-      sinceCheck = 0;
-    }
-    size_t want = buffer.size();
-    if (end >= 0) want = static_cast<size_t>(std::min<off_t>(end - at, static_cast<off_t>(want)));
-    const ssize_t got = pread(from, buffer.data(), want, at);
-    if (got == 0) return 0;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    for (ssize_t written = 0; written < got;) {
-      const ssize_t put =
-          pwrite(to, buffer.data() + written, static_cast<size_t>(got - written), at + written);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return -1;
-      }
-      written += put;
-    }
-    at += got;
-    sinceCheck += static_cast<size_t>(got);
-  }
-  return 0;
-}
-
-// 1 for the errors of a kernel copy that is not offered between two files, where plain reads and
-// writes must do the work instead.
-static int KernelCopyRefused(int error) {
-  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
-         error == EBADF;
-}
-
-// Copies all of `from` into `to`, the kernel's copy first; 0, or -1 on an error or a stop.
-// The size known from fstat saves the call that would only report the end; a file that grew
-// meanwhile is later than its copy and is copied again on the next run.
-static int CopyDense(int from, int to, off_t size, const JobStop& stop) {
-  for (off_t copied = 0; copied < size;) {
-    if (StopRequested(stop)) return -1;
-    const ssize_t got = copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
-    if (got == 0) return 0;
-    if (got < 0)
-      return copied == 0 && KernelCopyRefused(errno) ? CopyRange(from, to, 0, -1, stop) : -1;
-    copied += got;
-  }
-  return 0;
-}
-
-// Copies the data runs of a file with holes one by one and leaves the holes unwritten, so the
-// copy takes no more blocks than its source. 0, -1 on an error or a stop, or 1 when the file
-// system cannot tell data from holes (nothing has been written then).
-static int CopySparse(int from, int to, off_t size, const JobStop& stop) {
-  for (off_t at = 0; at < size;) {
-    if (StopRequested(stop)) return -1;
-    const off_t data = lseek(from, at, SEEK_DATA);
-    if (data < 0 && errno == ENXIO) break;  // only a hole is left
-    if (data < 0) return at == 0 && (errno == EINVAL || errno == EOPNOTSUPP) ? 1 : -1;
-    const off_t hole = lseek(from, data, SEEK_HOLE);
-    if (hole < 0) return -1;
-    for (off_t in = data, out = data; in < hole;) {
-      if (StopRequested(stop)) return -1;
-      const size_t want = static_cast<size_t>(std::min<off_t>(hole - in, kChunk));
-      const ssize_t got = copy_file_range(from, &in, to, &out, want, 0);
-      if (got < 0 && in == data && KernelCopyRefused(errno)) {
-        if (CopyRange(from, to, data, hole, stop) != 0) return -1;
-        break;
-      }
-      if (got < 0) return -1;
-      if (got == 0) return 0;  // the file shrank meanwhile: it is later than its copy
-    }
-    at = hole;
-  }
-  // The trailing hole: the length without writing its blocks.
-  return ftruncate(to, size) == 0 ? 0 : -1;
-}
-
-// Copies all of `from` into `to`, keeping the holes of a file that has any; 0, or -1.
-static int CopyData(int from, int to, const struct stat& st, const JobStop& stop) {
-  // Fewer blocks than bytes is the mark of holes; a dense file takes the straight path.
-  if (st.st_blocks * 512 < st.st_size) {
-    const int sparse = CopySparse(from, to, st.st_size, stop);
-    if (sparse <= 0) return sparse;
-  }
-  return CopyDense(from, to, st.st_size, stop);
-}
-
-// Sets the last-write time of a copy in place once more where the file system may have changed
-// it on the way.
-static void KeepCopyTime(FsFolder* target, int folderFd, const char* name,
-                         const struct stat& source) {
-  if (!TimesMaySlip(target)) return;
+// Sets the entry's last-write time once more to its source's (or to what it was before a rename)
+// where the file system may have changed it on the way into place.
+static void KeepWriteTime(FsFolder* folder, int folderFd, const char* name,
+                          const struct stat& source) {
+  if (!TimesMaySlip(folder)) return;
   // Both times: a FUSE FAT driver takes a time left out (UTIME_OMIT) for the current time.
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   utimensat(folderFd, name, times, AT_SYMLINK_NOFOLLOW);
@@ -208,7 +114,7 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* sourc
     if (LinkFile(to, targetFolderFd, entry.name.c_str()) == 0) {
       close(to);
       close(from);
-      KeepCopyTime(target, targetFolderFd, entry.name.c_str(), st);
+      KeepWriteTime(target, targetFolderFd, entry.name.c_str(), st);
       return 0;
     }
     const int linkError = errno;
@@ -237,7 +143,7 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* sourc
     unlinkat(targetFolderFd, tempName.c_str(), 0);
     return FsFail(error);
   }
-  KeepCopyTime(target, targetFolderFd, entry.name.c_str(), st);
+  KeepWriteTime(target, targetFolderFd, entry.name.c_str(), st);
   return 0;
 }
 
@@ -277,7 +183,7 @@ static int CopyLink(int sourceFolderFd, const FsEntry& entry, FsFolder* source, 
     unlinkat(targetFolderFd, tempName.c_str(), 0);
     return FsFail(error);
   }
-  KeepCopyTime(target, targetFolderFd, entry.name.c_str(), st);
+  KeepWriteTime(target, targetFolderFd, entry.name.c_str(), st);
   return 0;
 }
 
@@ -292,4 +198,50 @@ int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobSt
   }
   if (entry.kind == FsKind::kLink) return CopyLink(sourceFd, entry, source, target, targetFd);
   return FsFail(EINVAL);
+}
+
+int FsCreateFolder(FsFolder* parent, const std::string& name) {
+  const int fd = FolderFd(parent);
+  if (fd < 0) return -1;
+  return mkdirat(fd, name.c_str(), 0700) == 0 ? 0 : FsFail(CreationError(errno, name));
+}
+
+int CreationError(int error, const std::string& name) {
+  if (name.find_first_of(":?*\\<>|\"") == std::string::npos) return error;
+  // The kernel's FAT says EINVAL, FUSE drivers EPERM or ENOENT (the folder is open, so it exists).
+  if (error == EINVAL || error == EPERM || error == ENOENT || error == EILSEQ)
+    return kFsNameRefused;
+  return error;
+}
+
+int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to) {
+  const int fd = FolderFd(folder);
+  if (fd < 0) return -1;
+  struct stat before;
+  if (fstatat(fd, from.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return FsFail(errno);
+  std::string temp;
+  int moved = 0;
+  for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
+    temp = MakeTempName();
+    if (renameat2(fd, from.c_str(), fd, temp.c_str(), RENAME_NOREPLACE) == 0) {
+      moved = 1;
+    } else if (errno == EINVAL || errno == ENOSYS) {
+      // No RENAME_NOREPLACE here: a fresh temporary name is taken by nothing anyway.
+      if (renameat(fd, from.c_str(), fd, temp.c_str()) != 0) return FsFail(errno);
+      moved = 1;
+    } else if (errno != EEXIST) {
+      return FsFail(errno);
+    }
+  }
+  if (!moved) return FsFail(EEXIST);
+  if (renameat(fd, temp.c_str(), fd, to.c_str()) != 0) {
+    const int error = errno;
+    // Back under its old name; failing that, it keeps the temporary one, and the walk copies the
+    // source's file again.
+    renameat(fd, temp.c_str(), fd, from.c_str());
+    KeepWriteTime(folder, fd, from.c_str(), before);
+    return FsFail(error);
+  }
+  KeepWriteTime(folder, fd, to.c_str(), before);
+  return 0;
 }
