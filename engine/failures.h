@@ -1,7 +1,8 @@
 #pragma once
 // What a job could not do: every item it could not copy, create, list or delete, and every
-// delete it held back because the source could not answer. The first kFailuresKeptInFull items
-// are kept whole and the rest only counted, so memory stays flat on huge trees.
+// delete it held back because the source could not answer. kFailuresKeptInFull items are kept
+// whole, those first by path, and the rest only counted, so memory stays flat on huge trees and
+// a job on several threads reports what it would on one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,8 +33,9 @@ struct Failure {
 const size_t kFailuresKeptInFull = 1000;
 
 struct FailureReport {
-  std::vector<Failure> items;  // the first kFailuresKeptInFull, in the order noted
-  uint64_t count = 0;          // all of them
+  // Up to kFailuresKeptInFull; while a job runs, in the order noted and up to twice as many.
+  std::vector<Failure> items;
+  uint64_t count = 0;  // all of them
 };
 
 // A report being filled, with the item noted last.
@@ -45,3 +47,7 @@ struct FailureRecord {
 // Adds the failure to the record; 0 when it is the item noted last once more (both copy walks
 // meet an unreadable root, say), which counts once. Not thread-safe: the job guards it.
 int RecordFailure(FailureRecord& record, const Failure& failure);
+
+// Puts the items in the order of their paths (then side, action, reason) and keeps the first
+// kFailuresKeptInFull of them.
+void SortFailures(FailureReport& report);

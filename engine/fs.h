@@ -10,7 +10,8 @@
 
 #include "engine/stop.h"
 
-// An open folder. Opened by FsOpenRoot or FsOpenChild, released by FsClose (children first).
+// An open folder. Opened by FsOpenRoot or FsOpenChild, released by FsClose. A folder is used by
+// one thread at a time: the one walking it, or the one it was handed to (FsHandOver).
 struct FsFolder;
 
 enum class FsKind {
@@ -44,6 +45,8 @@ struct FsEntry {
   uint32_t group = 0;
   uint32_t mode = 0;
   int64_t size = 0;  // of a file, filled with the times
+  // 1 once times, size, owner and mode are filled: by a lookup, or a listing that read them.
+  int statusRead = 0;
 };
 
 // What the file system of a job's target keeps of names and times, learned from the target root
@@ -56,6 +59,10 @@ struct FsTraits {
   // queries do not already match names that way for the walks. kFsCaseUnknown on a disk whose
   // type does not tell and whose root holds no name that could: see FsLearnCase.
   int foldsCase = 0;
+  // 1 when a lookup finds an entry only under the exact name it is listed by, so a name that a
+  // whole listing lacks is surely absent (not where the platform's queries match names in other
+  // letters, as Windows does).
+  int exactLookups = 0;
 };
 
 const int kFsCaseUnknown = -1;
@@ -74,12 +81,23 @@ int FsRootRefused();
 // can't be opened.
 FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child);
 
-// Releases a folder opened above; a null folder is ignored.
+// Releases a folder opened above; a null folder is ignored. Within one thread's walk, children
+// are closed before their parent.
 void FsClose(FsFolder* folder);
+
+// Readies a folder just opened for a walk on another thread: from then on that thread alone uses
+// it and what it opens below it, while the opener goes on with the folder's parent.
+void FsHandOver(FsFolder* folder);
+
+// How many folders a job between these roots may work on at once as far as their disks go: 1 for
+// a FUSE disk, whose driver serves one request at a time; 2 for a disk that seeks; 0 for no
+// limit of the disks' (the job then goes by the processor).
+int FsParallelism(FsFolder* source, FsFolder* target);
 
 // Reads the whole listing of the folder, "." and ".." included where the platform lists them, in
 // the order delivered. `trimmed` selects the listing pattern made from TrimBlanks of the folder
-// text. With `fileTimes` the times of all entries but folders are filled. 0, or -1 when the
+// text. With `fileTimes` the statuses of all entries but folders are read (where the platform's
+// listing does not hold them anyway, it takes a query per entry). 0, or -1 when the
 // folder can't be listed (entries then holds what was read before the failure).
 int FsList(FsFolder* folder, int trimmed, int fileTimes, std::vector<FsEntry>& entries);
 
@@ -98,9 +116,9 @@ int FsCreateFolder(FsFolder* parent, const std::string& name);
 // roots are still in place (FsRootInPlace); a failure or a stop leaves it as it was and leaves no
 // temporary behind. 0, -1, or kFsCopyVanished when the source entry was gone by the time it was
 // opened (deleted while the job ran: nothing to back up). A requested `stop` cuts the copy short
-// with -1.
+// with -1. The entry's kind and name are all it needs; a copy made sets its size to what it copied.
 const int kFsCopyVanished = 1;
-int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobStop& stop);
+int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& stop);
 
 // Owners and permission bits, where the platform keeps them (POSIX; the Windows functions do
 // nothing). A copy gets what `cp -a` by the same user gives: the source's owner, group and bits
@@ -122,7 +140,8 @@ int FsMatchAttributes(FsFolder* source, const FsEntry& entry, FsFolder* target);
 // on a disk that stores no owners. 0, or -1.
 int FsMatchFolder(FsFolder* source, FsFolder* target, int created);
 
-// What the file system holding the folder keeps (see FsTraits).
+// What the file system holding the folder keeps (see FsTraits). Asked once per job before any
+// walk: it also settles what the copies learn of the root, so that threads only read it.
 FsTraits FsTraitsOf(FsFolder* folder);
 
 // Where the folding of case is still unknown, learns it from the folder of the same job's target:

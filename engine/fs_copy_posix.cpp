@@ -80,7 +80,7 @@ int RootsStillThere(FsFolder* source, FsFolder* target) {
   return FsRootInPlace(target) && FsRootInPlace(source);
 }
 
-static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* source, FsFolder* target,
+static int CopyRegular(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsFolder* target,
                        int targetFolderFd, const JobStop& stop) {
   const int from =
       openat(sourceFolderFd, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -91,6 +91,7 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* sourc
     close(from);
     return FsFail(statError);
   }
+  entry.size = static_cast<int64_t>(st.st_size);
   // The data goes into a file without a name; it gets one only once it is complete.
   std::string tempName;
   int named = 0;
@@ -147,13 +148,14 @@ static int CopyRegular(int sourceFolderFd, const FsEntry& entry, FsFolder* sourc
   return 0;
 }
 
-static int CopyLink(int sourceFolderFd, const FsEntry& entry, FsFolder* source, FsFolder* target,
+static int CopyLink(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsFolder* target,
                     int targetFolderFd) {
   struct stat st;
   if (fstatat(sourceFolderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? kFsCopyVanished : FsFail(errno);
   }
   if (!S_ISLNK(st.st_mode)) return FsFail(EINVAL);
+  entry.size = static_cast<int64_t>(st.st_size);
   std::vector<char> text(static_cast<size_t>(st.st_size) + 2);
   const ssize_t length = readlinkat(sourceFolderFd, entry.name.c_str(), text.data(), text.size());
   // A link that grew since its lstat is read again on the next run.
@@ -187,7 +189,7 @@ static int CopyLink(int sourceFolderFd, const FsEntry& entry, FsFolder* source, 
   return 0;
 }
 
-int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobStop& stop) {
+int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& stop) {
   const int sourceFd = FolderFd(source);
   const int targetFd = FolderFd(target);
   if (sourceFd < 0 || targetFd < 0) return -1;

@@ -142,6 +142,7 @@ FsFolder* FsOpenRoot(const std::string& path) {
   }
   FsFolder* folder = new FsFolder;
   folder->root = folder;
+  folder->top = 1;
   folder->name = path;
   folder->fd = fd;
   Record(folder, st);
@@ -171,12 +172,14 @@ FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child
   folder->root = parent->root;
   folder->name = name;
   folder->fd = fd;
-  // Close the ancestor that falls out of the window of open descriptors (never the root); one
-  // that can't be identified for reopening stays open.
+  parent->holds.fetch_add(1, std::memory_order_relaxed);
+  // Close the ancestor that falls out of the window of open descriptors (never a top); one that
+  // can't be identified for reopening stays open.
   FsFolder* ancestor = folder;
-  for (int i = 0; i < kOpenPerChain && ancestor != nullptr; ++i) ancestor = ancestor->parent;
-  if (ancestor != nullptr && ancestor->parent != nullptr && ancestor->fd >= 0 &&
-      Identify(ancestor)) {
+  for (int i = 0; i < kOpenPerChain && ancestor != nullptr && !ancestor->top; ++i) {
+    ancestor = ancestor->parent;
+  }
+  if (ancestor != nullptr && !ancestor->top && ancestor->fd >= 0 && Identify(ancestor)) {
     close(ancestor->fd);
     ancestor->fd = -1;
   }
@@ -184,10 +187,19 @@ FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child
   return FsAnswer::kFound;
 }
 
+// Lets go of one hold on the folder, and of the folder's on its parent once none is left.
+static void Release(FsFolder* folder) {
+  while (folder != nullptr && folder->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    FsFolder* parent = folder->parent;
+    delete folder;
+    folder = parent;
+  }
+}
+
 void FsClose(FsFolder* folder) {
   if (folder == nullptr) return;
   FsFolder* parent = folder->parent;
-  if (parent != nullptr && parent->fd < 0 && !parent->failed && folder->fd >= 0) {
+  if (!folder->top && parent != nullptr && parent->fd < 0 && !parent->failed && folder->fd >= 0) {
     // The walk goes back up to the parent next: ".." is one step, checked to be the same folder.
     const int fd = openat(folder->fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0 && SameFolder(fd, parent)) {
@@ -197,8 +209,14 @@ void FsClose(FsFolder* folder) {
     }
   }
   if (folder->fd >= 0) close(folder->fd);
+  folder->fd = -1;
   if (folder->trimmedFd >= 0) close(folder->trimmedFd);
-  delete folder;
+  folder->trimmedFd = -1;
+  Release(folder);
+}
+
+void FsHandOver(FsFolder* folder) {
+  folder->top = 1;
 }
 
 std::string FsRelativePath(FsFolder* folder, const std::string& name) {
@@ -220,7 +238,8 @@ int FsStillThere(FsFolder* folder) {
   } else if (st.st_dev != folder->dev || st.st_ino != folder->ino) {
     return 0;
   }
-  if (folder->parent != nullptr && folder->parent->fd >= 0) {
+  // The parent of a top is another walk's: its descriptor is not this thread's to use.
+  if (!folder->top && folder->parent != nullptr && folder->parent->fd >= 0) {
     if (fstatat(folder->parent->fd, folder->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     if (st.st_dev != folder->dev || st.st_ino != folder->ino) return 0;
   }

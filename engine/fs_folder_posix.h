@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 
 #include "engine/fs.h"
@@ -12,6 +13,12 @@ struct FsFolder {
   FsFolder* parent = nullptr;
   FsFolder* root = nullptr;
   std::string name;  // name in the parent; for a root, the path it was opened with
+  // The opener's hold and one per child: a folder handed to another thread still names its
+  // ancestors after their own walk has closed them.
+  std::atomic<int> holds{1};
+  // A root, or a folder handed over (FsHandOver): its descriptor stays open, and the folders
+  // below it never close or reopen one above it, which belongs to another thread's walk.
+  int top = 0;
   int fd = -1;
   // Of a root whose path has blanks at either end: the folder of the trimmed path, opened with it
   // for the listings that go by the trimmed text; -1 with the reason in trimmedError.

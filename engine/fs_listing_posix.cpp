@@ -32,6 +32,7 @@ static void FillStatus(FsEntry& entry, const struct stat& st) {
   entry.group = st.st_gid;
   entry.mode = st.st_mode;
   entry.size = static_cast<int64_t>(st.st_size);
+  entry.statusRead = 1;
 }
 
 // The kind a listing's type byte tells; false for a file system that leaves it unknown.
@@ -73,6 +74,7 @@ static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& 
       const bool known = KindOfDirent(d->d_type, &entry.kind);
       entry.time = FsTime();
       entry.size = 0;
+      entry.statusRead = 0;
       if (!known || (fileTimes && entry.kind != FsKind::kFolder)) {
         struct stat st;
         if (fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {

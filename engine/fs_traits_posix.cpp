@@ -4,8 +4,11 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,9 @@ FsTraits FsTraitsOf(FsFolder* folder) {
     if (root->foldsCase == kFsCaseUnknown) root->foldsCase = FoldsCaseByLookup(folder, fd);
     traits.foldsCase = root->foldsCase;
   }
+  traits.exactLookups = traits.foldsCase == 0;
+  TimesMaySlip(folder);
+  StoresOwners(folder);
   return traits;
 }
 
@@ -166,4 +172,34 @@ int StoresOwners(FsFolder* folder) {
 int RunByRoot(FsFolder* folder) {
   StoresOwners(folder);
   return folder->root->runByRoot;
+}
+
+// 1 when the block device holding the file system seeks (a spinning disk), from what the kernel
+// says of the device or, for a partition, of the disk it is on.
+static int Rotational(dev_t device) {
+  const std::string base =
+      "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
+    std::ifstream file(base + queue);
+    int value = 0;
+    if (file >> value) return value == 1;
+  }
+  return 0;
+}
+
+// The limit of one root's disk (see FsParallelism).
+static int DiskParallelism(FsFolder* folder) {
+  const int fd = FolderFd(folder);
+  struct statfs fs;
+  struct stat st;
+  if (fd < 0 || fstatfs(fd, &fs) != 0 || fstat(fd, &st) != 0) return 1;
+  if (static_cast<long>(fs.f_type) == FUSE_SUPER_MAGIC) return 1;
+  return Rotational(st.st_dev) ? 2 : 0;
+}
+
+int FsParallelism(FsFolder* source, FsFolder* target) {
+  const int fromSource = DiskParallelism(source);
+  const int fromTarget = DiskParallelism(target);
+  if (fromSource == 0) return fromTarget;
+  return fromTarget == 0 ? fromSource : std::min(fromSource, fromTarget);
 }

@@ -92,6 +92,7 @@ static FsEntry EntryOf(const wchar_t* name, size_t length, DWORD attributes,
   entry.kind = KindOfAttributes(attributes);
   entry.time = TimeOf(lastWrite);
   entry.size = size;
+  entry.statusRead = 1;
   return entry;
 }
 
@@ -492,7 +493,7 @@ static DWORD LandCopy(const std::wstring& temp, FsFolder* target, const std::wst
   return error;
 }
 
-int FsCopy(FsFolder* source, const FsEntry& entry, FsFolder* target, const JobStop& stop) {
+int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& stop) {
   if (entry.kind != FsKind::kFile && entry.kind != FsKind::kLink)
     return FsFail(ERROR_NOT_SUPPORTED);
   const std::wstring name = WideText(entry.name);
@@ -525,6 +526,14 @@ FsTraits FsTraitsOf(FsFolder*) {
   traits.timeUnit = 1;
   traits.foldsCase = 0;
   return traits;
+}
+
+void FsHandOver(FsFolder*) {
+  // Each folder holds its own path and handle: nothing is shared with the folder above.
+}
+
+int FsParallelism(FsFolder*, FsFolder*) {
+  return 0;
 }
 
 int FsLearnCase(FsFolder*, const std::string&) {

@@ -1,5 +1,9 @@
 #include "engine/job.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
 #include "engine/job_context.h"
 #include "engine/paths.h"
 #include "engine/prune.h"
@@ -16,6 +20,7 @@ int Stopped(const JobContext& job) {
 void NoteFailure(JobContext& job, FailureAction action, FailureSide side, const std::string& path,
                  const std::string& reason) {
   const Failure failure{action, side, path, reason};
+  std::lock_guard<std::mutex> hold(job.lock);
   if (RecordFailure(job.failures, failure) && job.events != nullptr) job.events->OnFailure(failure);
 }
 
@@ -27,10 +32,12 @@ void NoteFsFailure(JobContext& job, FailureAction action, FailureSide side, FsFo
 
 static int InPlace(JobContext& job, FsFolder* folder, FailureSide side) {
   if (folder == nullptr || FsRootInPlace(folder)) return 1;
-  NoteFailure(job, FailureAction::kStopped, side, "",
-              "the folder is no longer the one the job started with (a disk unmounted or the "
-              "folder replaced); nothing more was copied or deleted");
-  job.rootMoved.store(1);
+  // Told once, by the thread that found it first.
+  if (job.rootMoved.exchange(1) == 0) {
+    NoteFailure(job, FailureAction::kStopped, side, "",
+                "the folder is no longer the one the job started with (a disk unmounted or the "
+                "folder replaced); nothing more was copied or deleted");
+  }
   return 0;
 }
 
@@ -43,14 +50,31 @@ int RootsInPlace(JobContext& job) {
 }
 
 void CountListed(JobContext& job, const std::vector<FsEntry>& entries) {
+  JobCounts listed;
   for (const FsEntry& entry : entries) {
-    if (!IsDotName(entry.name)) ++job.counts.entriesChecked;
+    if (!IsDotName(entry.name)) ++listed.entriesChecked;
   }
+  AddToCounts(job, listed);
+}
+
+void AddToCounts(JobContext& job, const JobCounts& done) {
+  std::lock_guard<std::mutex> hold(job.lock);
+  job.counts.entriesChecked += done.entriesChecked;
+  job.counts.filesCopied += done.filesCopied;
+  job.counts.bytesCopied += done.bytesCopied;
+  job.counts.foldersCreated += done.foldersCreated;
+  job.counts.entriesDeleted += done.entriesDeleted;
+}
+
+void ReportProgress(JobContext& job, FsFolder* source) {
+  if (job.events == nullptr) return;
+  const std::string folder = FsRelativePath(source, "");
+  std::lock_guard<std::mutex> hold(job.lock);
+  job.events->OnProgress(job.counts, folder);
 }
 
 void NoteDiskFull(JobContext& job) {
-  if (job.diskFull) return;
-  job.diskFull = 1;
+  if (job.diskFull.exchange(1) != 0) return;
   NoteFailure(job, FailureAction::kStopped, FailureSide::kTarget, "", "the disk is full");
 }
 
@@ -75,6 +99,27 @@ static void Finish(JobContext& job, int flush) {
     NoteFailure(job, FailureAction::kCopy, FailureSide::kTarget, "",
                 "what the job wrote could not be made durable on the disk (" + FsErrorText() + ")");
   }
+}
+
+// Folders worked on at once where neither the caller nor the disks say: the walk mostly waits on
+// the disk for metadata, so a few more than the processor's threads keep more requests in flight.
+static int ThreadsByProcessor() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(2 * cores, 2u, 8u));
+}
+
+static int ThreadsFor(const JobOrder& order, JobContext& job) {
+  // Learning the disk's folding of case takes the job's writes in their order.
+  if (job.traits.foldsCase == kFsCaseUnknown) return 1;
+  int threads = order.threads;
+  const char* forced = std::getenv("PLIVEX_THREADS");
+  if (threads <= 0 && forced != nullptr) threads = std::atoi(forced);
+  if (threads <= 0) {
+    threads = ThreadsByProcessor();
+    const int disks = FsParallelism(job.source, job.target);
+    if (disks > 0) threads = std::min(threads, disks);
+  }
+  return std::clamp(threads, 1, 64);
 }
 
 static JobEnd EndOf(const JobContext& job) {
@@ -104,6 +149,7 @@ JobResult RunJob(JobOrder order, JobEvents* events) {
   if (job.source != nullptr && job.target != nullptr && RootsInPlace(job)) {
     job.traits = FsTraitsOf(job.target);
     job.rule = TimeRuleFor(job.traits);
+    job.pool.threads = ThreadsFor(order, job);
     CopyChangedFiles(job);
     if (!Stopped(job)) CopyTree(job);
     if (!Stopped(job) && job.synchronize) PruneTarget(job);
@@ -112,7 +158,9 @@ JobResult RunJob(JobOrder order, JobEvents* events) {
   FsClose(job.source);
   FsClose(job.target);
   result.end = EndOf(job);
+  SortFailures(job.failures.report);
   result.failures = std::move(job.failures.report);
   result.counts = job.counts;
+  result.threads = job.pool.threads;
   return result;
 }

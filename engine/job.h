@@ -15,6 +15,9 @@ struct JobOrder {
   int flush = 1;        // end with one flush of the target's file system
   // The stop the caller may request from any thread or a signal handler; null for none.
   JobStop* stop = nullptr;
+  // Threads for the tree walk; 0 lets the job decide from the processor and the disks, or from
+  // PLIVEX_THREADS where that is set (for measuring).
+  int threads = 0;
 };
 
 // How a job ended.
@@ -39,12 +42,13 @@ struct JobResult {
   // With kRefused: which roots were refused.
   int sourceRefused = 0;
   int targetRefused = 0;
-  FailureReport failures;
+  FailureReport failures;  // in the order of their paths, so two runs report alike
   JobCounts counts;
+  int threads = 1;  // the threads the tree walk used
 };
 
-// What a job tells its caller while it runs, on the job's thread. OnFailure and OnProgress may be
-// called often: keep them cheap.
+// What a job tells its caller while it runs, from the job's threads, one call at a time.
+// OnFailure and OnProgress may be called often: keep them cheap.
 class JobEvents {
  public:
   virtual ~JobEvents() = default;

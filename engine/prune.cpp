@@ -198,7 +198,7 @@ void PruneTarget(JobContext& job) {
       } else if (FsDelete(level.target, entry.name) != 0) {
         NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, entry.name);
       } else {
-        ++job.counts.entriesDeleted;
+        AddToCounts(job, JobCounts{.entriesDeleted = 1});
       }
       continue;
     }

@@ -24,9 +24,13 @@ struct CopyLevel {
   std::vector<size_t> kept;
   FoldedNames targetNames;
   int foldedListed = 0;
-  // The target folder's listing, read once per visit.
+  // The target folder's listing, read once per visit (none of a folder the job has just created),
+  // and its names sorted when the listing was whole.
+  int created = 0;
   std::vector<FsEntry> targetEntries;
   int targetListed = 0;
+  std::vector<std::string> listedNames;
+  int listedWhole = 0;
 };
 
 // For each entry the index of the one copied of the names that fold to its name: the last in
@@ -78,9 +82,20 @@ const std::vector<FsEntry>& TargetEntries(CopyLevel& level) {
     level.targetListed = 1;
     // A listing that fails leaves names unmatched and leftovers in place; the copy then goes by
     // exact names, and its own lookups and writes report what the folder refuses.
-    FsList(level.target, 0, 0, level.targetEntries);
+    level.listedWhole = level.created || FsList(level.target, 0, 0, level.targetEntries) == 0;
+    for (const FsEntry& entry : level.targetEntries) level.listedNames.push_back(entry.name);
+    std::sort(level.listedNames.begin(), level.listedNames.end());
   }
   return level.targetEntries;
+}
+
+// 1 when the target folder surely lacks the name: its whole listing does not hold it, and the
+// disk finds entries by their listed names only. One listing then answers for every new file.
+int KnownAbsent(JobContext& job, CopyLevel& level, const std::string& name) {
+  if (!job.traits.exactLookups && !level.created) return 0;
+  TargetEntries(level);
+  return level.listedWhole &&
+         !std::binary_search(level.listedNames.begin(), level.listedNames.end(), name);
 }
 
 // The name the target holds a file (or link) under for `name` in any letter case; empty when it
@@ -129,10 +144,10 @@ const int kKindChanged = 2;
 
 // Copy decision: 1 copies (no counterpart, or the source later at the target's resolution),
 // kKindChanged when the target's entry is of another kind, which no time can settle.
-int CopyDecision(JobContext& job, const FsEntry& source, FsFolder* target, FsEntry& counterpart) {
+int CopyDecision(JobContext& job, CopyLevel& level, const FsEntry& source, FsEntry& counterpart) {
   // A failed lookup counts as no counterpart, as a missing one does: the copy is tried and fails
   // on its own if the target can't take it.
-  if (FsLookup(target, source.name, counterpart) != FsAnswer::kFound) return 1;
+  if (FsLookup(level.target, source.name, counterpart) != FsAnswer::kFound) return 1;
   if (counterpart.kind != source.kind) return kKindChanged;
   return CompareWriteTimes(source.time, counterpart.time, job.rule);
 }
@@ -165,7 +180,7 @@ int MakeWayForKind(JobContext& job, const CopyLevel& level, const std::string& n
     NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, name);
     return 0;
   }
-  ++job.counts.entriesDeleted;
+  AddToCounts(job, JobCounts{.entriesDeleted = 1});
   return 1;
 }
 
@@ -207,11 +222,30 @@ std::vector<size_t> TwinsOf(const JobContext& job, const std::vector<FsEntry>& e
   return job.traits.foldsCase != 0 ? KeptOfTwins(entries) : std::vector<size_t>();
 }
 
+// Reads the status of a listed file or link where its listing did not: 1 to go on, 0 when it is
+// gone or no longer of its listed kind (the next run judges what is there then).
+int ReadStatus(JobContext& job, CopyLevel& level, FsEntry& entry) {
+  if (entry.statusRead) return 1;
+  const FsKind listed = entry.kind;
+  const FsAnswer answer = FsLookup(level.source, entry.name, entry);
+  if (answer == FsAnswer::kFailed) {
+    NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
+  }
+  return answer == FsAnswer::kFound && entry.kind == listed;
+}
+
 // Copies one source file or link where the target lacks it or holds an older one.
-void CopyEntry(JobContext& job, CopyLevel& level, const FsEntry& entry) {
+void CopyEntry(JobContext& job, CopyLevel& level, const FsEntry& listed) {
+  FsEntry entry = listed;
   FsEntry counterpart;
   MatchSpelling(job, level, entry.name);
-  const int decision = CopyDecision(job, entry, level.target, counterpart);
+  // A name the target surely lacks is copied straight away: the copy takes the source's status
+  // from the file it opens, so nothing is read twice.
+  int decision = 1;
+  if (!KnownAbsent(job, level, entry.name)) {
+    if (!ReadStatus(job, level, entry)) return;
+    decision = CopyDecision(job, level, entry, counterpart);
+  }
   if (decision == kKindChanged && !SettleKindChange(job, level, entry, counterpart)) return;
   if (decision != 1 && decision != kKindChanged &&
       !KeepAttributes(job, level, entry, counterpart)) {
@@ -219,8 +253,7 @@ void CopyEntry(JobContext& job, CopyLevel& level, const FsEntry& entry) {
   }
   const int copied = FsCopy(level.source, entry, level.target, *job.stop);
   if (copied == 0) {
-    ++job.counts.filesCopied;
-    job.counts.bytesCopied += static_cast<uint64_t>(entry.size);
+    AddToCounts(job, JobCounts{.filesCopied = 1, .bytesCopied = static_cast<uint64_t>(entry.size)});
     LearnFrom(job, level, entry.name);
   } else if (copied == -1 && !Stopped(job)) {
     // A copy cut short by a stop is the stop's doing, not a failure.
@@ -282,11 +315,6 @@ void SettleCase(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& e
   if (job.traits.foldsCase == 0) kept.clear();
 }
 
-// Tells the caller's events of a folder whose files are done.
-void ReportProgress(JobContext& job, FsFolder* source) {
-  if (job.events != nullptr) job.events->OnProgress(job.counts, FsRelativePath(source, ""));
-}
-
 // Starts a level on a fresh folder pair whose source listing is read.
 void ResetLevel(JobContext& job, CopyLevel& level) {
   level.next = 0;
@@ -294,18 +322,20 @@ void ResetLevel(JobContext& job, CopyLevel& level) {
   level.foldedListed = 0;
   level.targetEntries.clear();
   level.targetListed = 0;
+  level.listedNames.clear();
+  level.listedWhole = 0;
   level.kept = TwinsOf(job, level.entries);
 }
 
 // Reads the level's listing and copies its files.
 void EnterLevel(JobContext& job, CopyLevel& level, int trimmed) {
-  const int listed = FsList(level.source, trimmed, 1, level.entries);
+  const int listed = FsList(level.source, trimmed, 0, level.entries);
   if (listed != 0) NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
   ResetLevel(job, level);
   SettleCase(job, level, level.entries, level.kept);
   if (FsTrimChangesListing(level.source)) {
     std::vector<FsEntry> asGiven;
-    if (FsList(level.source, 0, 1, asGiven) != 0) {
+    if (FsList(level.source, 0, 0, asGiven) != 0) {
       NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
     } else {
       RemoveLeftovers(job, level, asGiven);
@@ -358,7 +388,7 @@ FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string&
     return nullptr;
   }
   *created = 1;
-  ++job.counts.foldersCreated;
+  AddToCounts(job, JobCounts{.foldersCreated = 1});
   LearnFrom(job, level, name);
   const FsAnswer opened = FsOpenChild(target, name, &folder);
   if (opened == FsAnswer::kFailed) {
@@ -372,39 +402,27 @@ FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string&
   return folder;
 }
 
-}  // namespace
+// Walks the subfolders below the folder pair of levels[0], whose files are done, depth first.
+// While another thread of the job waits for work, a subfolder pair is handed to it instead of
+// walked here. levels[0] stays open for the caller to close.
+void WalkLevels(JobContext& job, std::vector<CopyLevel>& levels);
 
-void CopyChangedFiles(JobContext& job) {
-  if (!RootsInPlace(job)) return;
-  CopyLevel level;
-  level.source = job.source;
-  level.target = job.target;
-  // A listing that ends early still has the entries read before it ended handled.
-  if (FsList(level.source, 0, 1, level.entries) != 0) {
-    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
-  } else {
-    RemoveLeftovers(job, level, level.entries);
+// Walks a folder pair handed over by another thread: its owner and bits, its files, its tree.
+void WalkHandedOver(JobContext& job, FsFolder* source, FsFolder* target, int created) {
+  std::vector<CopyLevel> levels(1);
+  levels[0].source = source;
+  levels[0].target = target;
+  levels[0].created = created;
+  if (!Stopped(job) && !job.diskFull) {
+    MatchFolder(job, levels[0], created);
+    EnterLevel(job, levels[0], 1);
+    WalkLevels(job, levels);
   }
-  std::vector<size_t> twins = TwinsOf(job, level.entries);
-  SettleCase(job, level, level.entries, twins);
-  CopyFilesOf(job, level, level.entries, twins);
-  ReportProgress(job, level.source);
+  FsClose(target);
+  FsClose(source);
 }
 
-void CopyTree(JobContext& job) {
-  if (!RootsInPlace(job)) return;
-  FsFolder* sourceRoot = job.source;
-  FsFolder* targetRoot = job.target;
-  // An explicit stack instead of recursion: the depth of the tree never reaches the call stack.
-  // Levels are reused, so their listings keep their memory from one folder to the next.
-  std::vector<CopyLevel> levels(1);
-  levels[0].source = sourceRoot;
-  levels[0].target = targetRoot;
-  if (FsList(sourceRoot, 1, 0, levels[0].entries) != 0) {
-    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, sourceRoot, "");
-  }
-  ResetLevel(job, levels[0]);
-  SettleCase(job, levels[0], levels[0].entries, levels[0].kept);
+void WalkLevels(JobContext& job, std::vector<CopyLevel>& levels) {
   size_t depth = 0;
   for (;;) {
     if (Stopped(job) || job.diskFull) break;
@@ -438,10 +456,19 @@ void CopyTree(JobContext& job) {
       FsClose(targetFolder);
       continue;
     }
+    if (PoolHungry(job.pool)) {
+      FsHandOver(sourceFolder);
+      FsHandOver(targetFolder);
+      PoolHandOver(job.pool, [&job, sourceFolder, targetFolder, created] {
+        WalkHandedOver(job, sourceFolder, targetFolder, created);
+      });
+      continue;
+    }
     if (depth + 1 == levels.size()) levels.emplace_back();
     CopyLevel& child = levels[depth + 1];
     child.source = sourceFolder;
     child.target = targetFolder;
+    child.created = created;
     ++depth;
     MatchFolder(job, child, created);
     EnterLevel(job, child, 1);
@@ -450,4 +477,38 @@ void CopyTree(JobContext& job) {
     FsClose(levels[depth].target);
     FsClose(levels[depth].source);
   }
+}
+
+}  // namespace
+
+void CopyChangedFiles(JobContext& job) {
+  if (!RootsInPlace(job)) return;
+  CopyLevel level;
+  level.source = job.source;
+  level.target = job.target;
+  // A listing that ends early still has the entries read before it ended handled.
+  if (FsList(level.source, 0, 0, level.entries) != 0) {
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
+  } else {
+    RemoveLeftovers(job, level, level.entries);
+  }
+  std::vector<size_t> twins = TwinsOf(job, level.entries);
+  SettleCase(job, level, level.entries, twins);
+  CopyFilesOf(job, level, level.entries, twins);
+  ReportProgress(job, level.source);
+}
+
+void CopyTree(JobContext& job) {
+  if (!RootsInPlace(job)) return;
+  // An explicit stack instead of recursion: the depth of the tree never reaches the call stack.
+  // Levels are reused, so their listings keep their memory from one folder to the next.
+  std::vector<CopyLevel> levels(1);
+  levels[0].source = job.source;
+  levels[0].target = job.target;
+  if (FsList(job.source, 1, 0, levels[0].entries) != 0) {
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, job.source, "");
+  }
+  ResetLevel(job, levels[0]);
+  SettleCase(job, levels[0], levels[0].entries, levels[0].kept);
+  RunPool(job.pool, [&job, &levels] { WalkLevels(job, levels); });
 }

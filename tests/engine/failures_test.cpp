@@ -11,22 +11,30 @@
 
 namespace {
 
-TEST(Failures, TheFirstThousandAreKeptAndTheRestCounted) {
+// Noted last path first, as threads may note them: the thousand kept are the first by path, and
+// memory stays bounded while they come.
+TEST(Failures, AThousandAreKeptFirstByPathAndTheRestCounted) {
   FailureRecord record;
   int added = 0;
-  for (int i = 0; i < 1500; ++i) {
+  size_t most = 0;
+  for (int i = 4999; i >= 0; --i) {
     Failure failure;
-    failure.path = std::string("f").append(std::to_string(i));
+    failure.path = std::to_string(10000 + i);
     failure.reason = "reason";
     added += RecordFailure(record, failure);
     // The same item twice in a row is one failure.
     added += RecordFailure(record, failure);
+    most = std::max(most, record.report.items.size());
   }
-  EXPECT_EQ(added, 1500);
-  EXPECT_EQ(record.report.count, 1500u);
+  SortFailures(record.report);
+  EXPECT_EQ(added, 5000);
+  EXPECT_EQ(record.report.count, 5000u);
+  EXPECT_LE(most, 2 * kFailuresKeptInFull);
   ASSERT_EQ(record.report.items.size(), kFailuresKeptInFull);
-  EXPECT_EQ(record.report.items.front().path, "f0");
-  EXPECT_EQ(record.report.items.back().path, "f999");
+  EXPECT_EQ(record.report.items.front().path, "10000");
+  EXPECT_EQ(record.report.items.back().path, "10999");
+  EXPECT_TRUE(std::is_sorted(record.report.items.begin(), record.report.items.end(),
+                             [](const Failure& a, const Failure& b) { return a.path < b.path; }));
 }
 
 // Hears every failure a job notes, kept in its result or only counted.
