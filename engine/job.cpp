@@ -105,7 +105,7 @@ static void Finish(JobContext& job, int flush) {
 // the disk for metadata, so a few more than the processor's threads keep more requests in flight.
 static int ThreadsByProcessor() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(2 * cores, 2u, 8u));
+  return static_cast<int>(std::clamp(4 * cores, 4u, 16u));
 }
 
 static int ThreadsFor(const JobOrder& order, JobContext& job) {

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "engine/paths.h"
+
 #include "engine/copy_gate.h"
 #include "engine/walk_fixture.h"
 
@@ -31,6 +33,42 @@ TEST(StopPosix, AStopDuringACopyKeepsTheOldFileAndLeavesNoTemporary) {
   EXPECT_EQ(WriteTime(f.T("big")), kBaseTime);
   EXPECT_EQ(CopyTempVisible(f.target), 0);
   EXPECT_EQ(Snapshot(f.target), (Tree{"big=old target"}));
+}
+
+// Every thread of a job stops at a stop: each copy under way keeps the old file or none, no
+// temporary stays in any folder, and nothing half-written is left.
+TEST(StopPosix, AStopOnSeveralThreadsLeavesNoPartialFile) {
+  WalkFixture f;
+  const std::string data(1 << 20, 'n');
+  for (int i = 0; i < 16; ++i) {
+    const std::string folder = "f" + std::to_string(i) + "/";
+    MakeFolder(f.S(folder));
+    WriteFile(f.S(folder + "big"), data, kBaseTime + kTick);
+    if (i % 2 == 0) {
+      MakeFolder(f.T(folder));
+      WriteFile(f.T(folder + "big"), "old target", kBaseTime);
+    }
+  }
+  f.threads = 4;
+  CloseCopyGate();
+  std::thread worker([&] { f.Run(0); });
+  const int held = WaitForCopyAtGate();
+  RequestStop(f.stop);
+  OpenCopyGate();
+  worker.join();
+
+  ASSERT_EQ(held, 1) << "the job never reached a copy";
+  EXPECT_EQ(f.result.end, JobEnd::kStoppedByUser);
+  EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
+  for (int i = 0; i < 16; ++i) {
+    const std::string folder = "f" + std::to_string(i);
+    if (!PathExists(f.T(folder))) continue;
+    EXPECT_EQ(CopyTempVisible(f.T(folder)), 0) << folder;
+    for (const std::string& entry : Snapshot(f.T(folder))) {
+      EXPECT_TRUE(entry == "big=old target" || entry == "big=" + data)
+          << folder << " holds " << entry.substr(0, 40);
+    }
+  }
 }
 
 }  // namespace

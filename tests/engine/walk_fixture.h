@@ -12,6 +12,7 @@ struct WalkFixture {
   std::string source = box.Path("source");
   std::string target = box.Path("target");
   JobStop stop;
+  int threads = 0;   // for the tree walk; 0 lets the job decide (or PLIVEX_THREADS)
   JobResult result;  // of the last Run
 
   WalkFixture() {
@@ -32,6 +33,7 @@ struct WalkFixture {
     order.target = to;
     order.synchronize = synchronize;
     order.stop = &stop;
+    order.threads = threads;
     result = RunJob(order, events);
     return result;
   }
