@@ -14,7 +14,8 @@ static int Usage() {
       "Copies new and later files from SOURCE into TARGET (both folders must exist);\n"
       "with --synchronize also deletes what SOURCE lacks from TARGET. Like a job, it\n"
       "flushes TARGET's file system at the end; --no-sync leaves that out, to measure it.\n"
-      "Prints what it could not do on stderr and then exits 1.\n");
+      "Prints the threads the job used on stdout (PLIVEX_THREADS sets them), what it could\n"
+      "not do on stderr and then exits 1.\n");
   return 2;
 }
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   if (folderCount != 2) return Usage();
 
   const JobResult result = RunJob(order, nullptr);
+  std::printf("threads %d\n", result.threads);
   // What could not be done, as a headless job tells it.
   for (const Failure& failure : result.failures.items) {
     std::fprintf(stderr, "%s\n", FailureLine(failure, order.source, order.target).c_str());

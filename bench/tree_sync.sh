@@ -11,6 +11,8 @@
 #   --quick      small trees, for a smoke run in seconds
 #   --no-sync    the engine leaves out the file-system flush a job ends with (to measure it)
 #
+#   PLIVEX_THREADS=N in the environment overrides the threads the engine picks, to compare.
+#
 # The cold-cache rescan drops the page cache before each timed run of every tool; it needs root
 # (it is left out otherwise). The sparse case copies one large file that is almost all hole and
 # reports the blocks each copy takes.
@@ -30,7 +32,7 @@ engine_flags=""
 flush_others=1
 
 usage() {
-  sed -n '5,12s/^# \{0,1\}//p' "$0" >&2
+  sed -n '5,14s/^# \{0,1\}//p' "$0" >&2
   exit 2
 }
 
@@ -93,7 +95,7 @@ timed() {
   times >"$work/last-times"
   cpu_before=$(children_cpu)
   start=${EPOCHREALTIME/./}
-  "$@" >/dev/null 2>"$work/last-stderr" || status=$?
+  "$@" >"$work/last-stdout" 2>"$work/last-stderr" || status=$?
   end=${EPOCHREALTIME/./}
   times >"$work/last-times"
   cpu_used=$(awk -v a="$(children_cpu)" -v b="$cpu_before" 'BEGIN { printf "%.3f", a - b }')
@@ -114,7 +116,13 @@ median() {
 }
 
 # The tools of each case, by the name used in the table; targets come from bench_tree's locals.
-run_plivex() { timed "$1|plivex" "$engine" "$2" "$tp" ${3:+--synchronize} $engine_flags; }
+declare -A threads_used  # tree -> the thread counts plivex-engine reported, distinct
+run_plivex() {
+  timed "$1|plivex" "$engine" "$2" "$tp" ${3:+--synchronize} $engine_flags
+  local tree=${1%%|*} used
+  used=$(sed -n 's/^threads //p' "$work/last-stdout")
+  case " ${threads_used[$tree]:-} " in *" $used "*) ;; *) threads_used[$tree]+="$used " ;; esac
+}
 # Runs the command, then flushes the file system of the target (first argument) like a job does.
 flushed() {
   local target=$1
@@ -366,6 +374,9 @@ printf '%-16s %14s %22s\n' tree "initial copy" "rescan +sync"
 for files in $mem_files $small_files; do
   printf '%-16s %14s %22s\n' "$files files" "${peak[$files|copy]}" "${peak[$files|rescan]}"
 done
+echo
+echo "Threads the plivex jobs used (the job decides; PLIVEX_THREADS=${PLIVEX_THREADS:-unset}):"
+for entry in "${!threads_used[@]}"; do echo "  $entry: ${threads_used[$entry]}"; done
 echo
 if [ -n "${ntfs_rewritten_plivex:-}" ]; then
   echo "Files written again by the no-change runs onto NTFS: plivex $ntfs_rewritten_plivex," \
