@@ -212,11 +212,17 @@ void FsClose(FsFolder* folder) {
   folder->fd = -1;
   if (folder->trimmedFd >= 0) close(folder->trimmedFd);
   folder->trimmedFd = -1;
+  if (folder->parentFd >= 0) close(folder->parentFd);
+  folder->parentFd = -1;
   Release(folder);
 }
 
 void FsHandOver(FsFolder* folder) {
   folder->top = 1;
+  // Taken now, while the parent is still this thread's to use; without it the folder can never
+  // be confirmed in place (see FsStillThere).
+  const int parentFd = folder->parent != nullptr ? FolderFd(folder->parent) : -1;
+  if (parentFd >= 0) folder->parentFd = fcntl(parentFd, F_DUPFD_CLOEXEC, 0);
 }
 
 std::string FsRelativePath(FsFolder* folder, const std::string& name) {
@@ -238,9 +244,13 @@ int FsStillThere(FsFolder* folder) {
   } else if (st.st_dev != folder->dev || st.st_ino != folder->ino) {
     return 0;
   }
-  // The parent of a top is another walk's: its descriptor is not this thread's to use.
-  if (!folder->top && folder->parent != nullptr && folder->parent->fd >= 0) {
-    if (fstatat(folder->parent->fd, folder->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  // The parent of a folder handed over is another walk's: it asks through its own descriptor.
+  const int parentFd = folder->top                 ? folder->parentFd
+                       : folder->parent != nullptr ? folder->parent->fd
+                                                   : -1;
+  if (folder->top && folder->parent != nullptr && parentFd < 0) return 0;
+  if (parentFd >= 0) {
+    if (fstatat(parentFd, folder->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     if (st.st_dev != folder->dev || st.st_ino != folder->ino) return 0;
   }
   // An unmounted or replaced source makes its path lead somewhere else.

@@ -19,6 +19,9 @@ struct FsFolder {
   // A root, or a folder handed over (FsHandOver): its descriptor stays open, and the folders
   // below it never close or reopen one above it, which belongs to another thread's walk.
   int top = 0;
+  // Of a folder handed over: its own descriptor of the parent, so that whether the folder is still
+  // where it was can be asked without the other walk's.
+  int parentFd = -1;
   int fd = -1;
   // Of a root whose path has blanks at either end: the folder of the trimmed path, opened with it
   // for the listings that go by the trimmed text; -1 with the reason in trimmedError.

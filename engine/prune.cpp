@@ -150,23 +150,33 @@ std::string SourceUnreadable() {
   return "not deleted, the source could not be read (" + FsErrorText() + ")";
 }
 
-}  // namespace
+void WalkPrune(JobContext& job, std::vector<PruneLevel>& levels, int foldsCase);
 
-void PruneTarget(JobContext& job) {
-  if (!RootsInPlace(job)) return;
-  int foldsCase = job.traits.foldsCase;
+// Lists a target folder for its level; a listing that ends early still has its entries judged.
+void ListTarget(JobContext& job, PruneLevel& level) {
+  if (FsList(level.target, 1, 0, level.entries) != 0) {
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, level.target, "");
+  }
+  CountListed(job, level.entries);
+}
+
+// Prunes a target folder handed over by another thread, whose source has a folder there.
+void PruneHandedOver(JobContext& job, FsFolder* target, FsFolder* source, int foldsCase) {
   std::vector<PruneLevel> levels(1);
-  levels[0].target = job.target;
-  levels[0].source = job.source;
-  if (FsList(job.target, 1, 0, levels[0].entries) != 0) {
-    NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, job.target, "");
+  levels[0].target = target;
+  levels[0].source = source;
+  if (!Stopped(job)) {
+    ListTarget(job, levels[0]);
+    WalkPrune(job, levels, foldsCase);
   }
-  CountListed(job, levels[0].entries);
-  if (HoldsEntries(levels[0].entries, 1) && ListSource(levels[0]) == 0 &&
-      !HoldsEntries(levels[0].sourceNames, 0)) {
-    NoteKept(job, job.target, "", "not deleted, the source folder is empty");
-    return;
-  }
+  FsClose(target);
+  FsClose(source);
+}
+
+// Walks the target folders below levels[0] depth first, deleting what the source lacks. While
+// another thread of the job waits for work, a folder the source also has is handed to it. levels[0]
+// stays open for the caller to close.
+void WalkPrune(JobContext& job, std::vector<PruneLevel>& levels, int foldsCase) {
   size_t depth = 0;
   for (;;) {
     if (Stopped(job)) break;
@@ -218,6 +228,16 @@ void PruneTarget(JobContext& job) {
       FsClose(targetFolder);
       continue;
     }
+    // Only a folder pair goes to another thread: an absence below a source file is confirmed in
+    // the source folder above it, which stays with this one.
+    if (sourceState == FsAnswer::kFound && PoolHungry(job.pool)) {
+      FsHandOver(targetFolder);
+      FsHandOver(sourceFolder);
+      PoolHandOver(job.pool, [&job, targetFolder, sourceFolder, foldsCase] {
+        PruneHandedOver(job, targetFolder, sourceFolder, foldsCase);
+      });
+      continue;
+    }
     const std::string name = sourceName;
     FsFolder* sourceParent = level.source;
     if (depth + 1 == levels.size()) levels.emplace_back();
@@ -232,14 +252,28 @@ void PruneTarget(JobContext& job) {
     child.sourceListed = 0;
     child.sourceFolded.clear();
     child.diskFoldsMore = -1;
-    if (FsList(targetFolder, 1, 0, child.entries) != 0) {
-      NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, targetFolder, "");
-    }
-    CountListed(job, child.entries);
+    ListTarget(job, child);
     ++depth;
   }
   for (; depth > 0; --depth) {
     FsClose(levels[depth].target);
     FsClose(levels[depth].source);
   }
+}
+
+}  // namespace
+
+void PruneTarget(JobContext& job) {
+  if (!RootsInPlace(job)) return;
+  std::vector<PruneLevel> levels(1);
+  levels[0].target = job.target;
+  levels[0].source = job.source;
+  ListTarget(job, levels[0]);
+  if (HoldsEntries(levels[0].entries, 1) && ListSource(levels[0]) == 0 &&
+      !HoldsEntries(levels[0].sourceNames, 0)) {
+    NoteKept(job, job.target, "", "not deleted, the source folder is empty");
+    return;
+  }
+  const int foldsCase = job.traits.foldsCase;
+  RunPool(job.pool, [&job, &levels, foldsCase] { WalkPrune(job, levels, foldsCase); });
 }

@@ -340,6 +340,29 @@ TEST(WalkPosix, AFolderThatVanishedOrWasReplacedIsNotStillThere) {
   FsClose(root);
 }
 
+// A folder handed to another thread is still checked against its parent, though its parent's
+// descriptor belongs to the walk that handed it over (and that walk may have closed it).
+TEST(WalkPosix, AFolderHandedOverThatWasMovedAwayIsNotStillThere) {
+  Sandbox box;
+  MakeFolder(box.Path("root"));
+  MakeFolder(box.Path("root/a"));
+  MakeFolder(box.Path("root/a/sub"));
+  FsFolder* root = FsOpenRoot(box.Path("root"));
+  ASSERT_NE(root, nullptr);
+  FsFolder* a = nullptr;
+  FsFolder* sub = nullptr;
+  ASSERT_EQ(FsOpenChild(root, "a", &a), FsAnswer::kFound);
+  ASSERT_EQ(FsOpenChild(a, "sub", &sub), FsAnswer::kFound);
+  FsHandOver(sub);
+  FsClose(a);  // the other walk is done with the parent
+  EXPECT_EQ(FsStillThere(sub), 1);
+  ASSERT_EQ(rename(box.Path("root/a/sub").c_str(), box.Path("root/moved").c_str()), 0);
+  EXPECT_EQ(FsStillThere(sub), 0) << "moved to another folder of the same tree";
+  EXPECT_EQ(FsRelativePath(sub, "x"), "a/sub/x") << "the closed parent still names its place";
+  FsClose(sub);
+  FsClose(root);
+}
+
 // The listing that goes by the trimmed root text is of the folder the job started with, even
 // when that text comes to lead to another folder while the job runs.
 TEST(WalkPosix, TheTrimmedListingIsOfTheFolderPinnedAtTheStart) {
