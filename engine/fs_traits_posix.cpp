@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -180,9 +179,12 @@ static int Rotational(dev_t device) {
   const std::string base =
       "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
   for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
-    std::ifstream file(base + queue);
-    int value = 0;
-    if (file >> value) return value == 1;
+    const int fd = open((base + queue).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char value = 0;
+    const ssize_t got = read(fd, &value, 1);
+    close(fd);
+    if (got == 1) return value == '1';
   }
   return 0;
 }

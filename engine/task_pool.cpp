@@ -1,5 +1,6 @@
 #include "engine/task_pool.h"
 
+#include <system_error>
 #include <utility>
 
 // Takes the next task, waiting while others may still hand one over; false once all are done.
@@ -35,7 +36,14 @@ void RunPool(TaskPool& pool, std::function<void()> first) {
     pool.tasks.push_back(std::move(first));
   }
   std::vector<std::thread> helpers;
-  for (int i = 1; i < pool.threads; ++i) helpers.emplace_back(Work, std::ref(pool));
+  for (int i = 1; i < pool.threads; ++i) {
+    try {
+      helpers.emplace_back(Work, std::ref(pool));
+    } catch (const std::system_error&) {
+      // The system lends no more threads: the walk goes on with those it has, if only this one.
+      break;
+    }
+  }
   Work(pool);
   for (std::thread& helper : helpers) helper.join();
 }

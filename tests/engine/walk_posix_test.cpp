@@ -237,7 +237,9 @@ TEST(WalkPosix, ASourceFolderThatCantBeOpenedCausesNoDeletes) {
   MakeFolder(f.T("sub"));
   WriteFile(f.T("sub/only-in-target.txt"), "t");
   WriteFile(f.T("gone.txt"), "g");
-  // Two roots and the target's subfolder can be opened; the source's subfolder then fails.
+  // Two roots and the target's subfolder can be opened; the source's subfolder then fails. The
+  // count is of one walk's descriptors: one thread.
+  f.threads = 1;
   struct rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   struct rlimit tight = saved;
