@@ -89,9 +89,9 @@ void FsClose(FsFolder* folder);
 // it and what it opens below it, while the opener goes on with the folder's parent.
 void FsHandOver(FsFolder* folder);
 
-// How many folders a job between these roots may work on at once as far as their disks go: 1 for
-// a FUSE disk, whose driver serves one request at a time; 2 for a disk that seeks; 0 for no
-// limit of the disks' (the job then goes by the processor).
+// How many folders a job between these roots may work on at once as far as their disks go: 2 for
+// a FUSE disk, whose driver writes one file at a time; 4 for a disk that seeks; 0 for no limit of
+// the disks' (the job then goes by the processor).
 int FsParallelism(FsFolder* source, FsFolder* target);
 
 // Reads the whole listing of the folder, "." and ".." included where the platform lists them, in
