@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "engine/host_files_win32.h"
+#include "common/host_files_win32.h"
 #include "engine/walk_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/sandbox.h"
 #include "engine/fs.h"
-#include "engine/sandbox.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/host_files_win32.h"
+#include "common/host_files_win32.h"
 #include "engine/paths.h"
 #include "engine/walk_fixture.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "common/sandbox.h"
 #include "engine/paths.h"
-#include "engine/sandbox.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "common/sandbox.h"
 #include "disk_image_posix.h"
 #include "engine/fold_name.h"
 #include "engine/job.h"
 #include "engine/paths.h"
-#include "engine/sandbox.h"
 
 namespace {
 

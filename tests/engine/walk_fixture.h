@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "common/sandbox.h"
 #include "engine/job.h"
 #include "engine/paths.h"
-#include "engine/sandbox.h"
 
 struct WalkFixture {
   Sandbox box;

@@ -11,17 +11,14 @@
 #include <functional>
 #include <string>
 
+#include "common/sandbox.h"
+
 namespace fs = std::filesystem;
 
 class InstanceLockTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "plivex-lock-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  std::string folder_;
+  Sandbox box_;
+  std::string folder_ = box_.Root();
 };
 
 TEST_F(InstanceLockTest, LockPathIsInTheRuntimeFolder) {

@@ -17,9 +17,6 @@
 namespace fs = std::filesystem;
 
 PlivexSandbox::PlivexSandbox() {
-  std::string pattern = (fs::temp_directory_path() / "plivex-gtk-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  root_ = pattern;
   fs::copy_file(PLIVEX_EXE, Path("plivex"));
   fs::permissions(Path("plivex"), fs::perms::owner_all);
   MakeFolder("run");
@@ -37,8 +34,6 @@ PlivexSandbox::~PlivexSandbox() {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
 }
 
 void PlivexSandbox::WriteSettings(const std::string& source, const std::string& target,
@@ -108,7 +103,7 @@ pid_t PlivexSandbox::Start(const std::vector<std::string>& arguments, const std:
     dup2(null, 0);
     dup2(out, 1);
     dup2(out, 2);
-    if (chdir(root_.c_str()) != 0) _exit(126);
+    if (chdir(root().c_str()) != 0) _exit(126);
     std::vector<std::string> all = {Path("plivex")};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/sandbox.h"
+
 class PlivexSandbox {
  public:
   PlivexSandbox();
@@ -13,8 +15,8 @@ class PlivexSandbox {
   PlivexSandbox(const PlivexSandbox&) = delete;
   PlivexSandbox& operator=(const PlivexSandbox&) = delete;
 
-  const std::string& root() const { return root_; }
-  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+  const std::string& root() const { return box_.Root(); }
+  std::string Path(const std::string& relative) const { return box_.Path(relative); }
 
   // The settings file beside the program, in the five keys' order.
   void WriteSettings(const std::string& source, const std::string& target, int synchronize,
@@ -35,6 +37,6 @@ class PlivexSandbox {
   std::string Output() const;
 
  private:
-  std::string root_;
+  Sandbox box_;
   std::vector<pid_t> running_;
 };

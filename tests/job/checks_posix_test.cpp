@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
+#include "common/sandbox.h"
 #include "job/app_state.h"
 #include "job/checks.h"
 #include "job/fake_view.h"
 #include "job/overlap_table.h"
-#include "job/temp_folder.h"
 
 namespace {
 
@@ -30,17 +30,17 @@ TEST(ChecksPosix, TheSourceTextOverlapsOnlyAtTheStartOfTheTarget) {
 TEST(ChecksPosix, FoldersReachedThroughALinkOverlap) {
   FakeView view;
   appState.view = &view;
-  TempFolder temp;
-  std::filesystem::create_directories(temp.Join("disk/photos"));
-  ASSERT_EQ(symlink(temp.Join("disk").c_str(), temp.Join("link").c_str()), 0);
+  Sandbox temp;
+  std::filesystem::create_directories(temp.Path("disk/photos"));
+  ASSERT_EQ(symlink(temp.Path("disk").c_str(), temp.Path("link").c_str()), 0);
   const struct {
     std::string source;
     std::string target;
   } cases[] = {
-      {temp.Join("link/photos/"), temp.Join("disk/")},
-      {temp.Join("disk/photos/"), temp.Join("link/")},
-      {temp.Join("link/"), temp.Join("disk/photos/")},
-      {temp.Join("link/"), temp.Join("disk/")},
+      {temp.Path("link/photos/"), temp.Path("disk/")},
+      {temp.Path("disk/photos/"), temp.Path("link/")},
+      {temp.Path("link/"), temp.Path("disk/photos/")},
+      {temp.Path("link/"), temp.Path("disk/")},
   };
   for (const auto& c : cases) {
     appState.sourceFolder = c.source;

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
+#include "common/sandbox.h"
 #include "engine/paths.h"
 #include "job/app_state.h"
 #include "job/checks.h"
 #include "job/fake_view.h"
 #include "job/messages.h"
 #include "job/overlap_table.h"
-#include "job/temp_folder.h"
 
 namespace {
 
@@ -46,23 +46,23 @@ TEST_F(ChecksTest, OverlapTable) {
 // The real folders, on a real tree: a source below its target would be deleted by a
 // synchronizing job, and one folder spelled two ways is one folder.
 TEST_F(ChecksTest, RealFoldersOverlapInEitherDirection) {
-  TempFolder temp;
+  Sandbox temp;
   for (const char* name : {"data", "data/sub", "data/sub/deep", "data2", "other"}) {
-    std::filesystem::create_directory(temp.Join(name));
+    std::filesystem::create_directory(temp.Path(name));
   }
   const struct {
     std::string source;
     std::string target;
     int position;
   } cases[] = {
-      {temp.Join("data/sub/"), temp.Join("data/"), 1},
-      {temp.Join("data/sub/deep"), temp.Join("data"), 1},
-      {temp.Join("data/sub/../sub/"), temp.Join("data/sub/"), 1},
-      {temp.Join("other/../data/sub/"), temp.Join("data/"), 1},
-      {temp.Join("data//sub//"), temp.Join("data/"), 1},
-      {temp.Join("data2/"), temp.Join("data/"), 0},  // a sibling whose name starts alike
-      {temp.Join("data/sub/"), temp.Join("other/"), 0},
-      {temp.Join("data/sub/"), temp.Join("missing/"), 0},
+      {temp.Path("data/sub/"), temp.Path("data/"), 1},
+      {temp.Path("data/sub/deep"), temp.Path("data"), 1},
+      {temp.Path("data/sub/../sub/"), temp.Path("data/sub/"), 1},
+      {temp.Path("other/../data/sub/"), temp.Path("data/"), 1},
+      {temp.Path("data//sub//"), temp.Path("data/"), 1},
+      {temp.Path("data2/"), temp.Path("data/"), 0},  // a sibling whose name starts alike
+      {temp.Path("data/sub/"), temp.Path("other/"), 0},
+      {temp.Path("data/sub/"), temp.Path("missing/"), 0},
   };
   for (const auto& c : cases) {
     appState.sourceFolder = c.source;
@@ -112,7 +112,7 @@ TEST_F(ChecksTest, LowerCaseTableMapsLettersAndKeepsDigitsAndPunctuation) {
 }
 
 TEST_F(ChecksTest, FolderCheckShowsItsMessageOnlyWhenTheFolderIsMissing) {
-  TempFolder temp;
+  Sandbox temp;
   struct Case {
     int selector;
     std::string source;
@@ -120,11 +120,11 @@ TEST_F(ChecksTest, FolderCheckShowsItsMessageOnlyWhenTheFolderIsMissing) {
     int result;
     const char* message;
   } cases[] = {
-      {0, temp.Path(), "", 1, nullptr},
-      {1, "", temp.Path(), 1, nullptr},
-      {0, "", temp.Path(), 0, kSourceMissingMessage},
-      {1, temp.Path(), temp.Join("missing/"), 0, kTargetMissingMessage},
-      {0, temp.Join("missing/"), temp.Path(), 0, kSourceMissingMessage},
+      {0, temp.Path(""), "", 1, nullptr},
+      {1, "", temp.Path(""), 1, nullptr},
+      {0, "", temp.Path(""), 0, kSourceMissingMessage},
+      {1, temp.Path(""), temp.Path("missing/"), 0, kTargetMissingMessage},
+      {0, temp.Path("missing/"), temp.Path(""), 0, kSourceMissingMessage},
   };
   for (const Case& c : cases) {
     appState.sourceFolder = c.source;
@@ -139,9 +139,9 @@ TEST_F(ChecksTest, FolderCheckShowsItsMessageOnlyWhenTheFolderIsMissing) {
 }
 
 TEST_F(ChecksTest, WritableMediaPassesAnOrdinaryFolder) {
-  TempFolder temp;
-  EXPECT_EQ(CheckWritableMedia(temp.Path()), 1);
-  EXPECT_EQ(CheckWritableMedia(temp.Join("missing/")), 1);
+  Sandbox temp;
+  EXPECT_EQ(CheckWritableMedia(temp.Path("")), 1);
+  EXPECT_EQ(CheckWritableMedia(temp.Path("missing/")), 1);
   EXPECT_TRUE(view.messages.empty());
 }
 

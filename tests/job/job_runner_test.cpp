@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "common/sandbox.h"
 #include "engine/paths.h"
 #include "engine/stop.h"
 #include "job/app_state.h"
@@ -11,7 +13,6 @@
 #include "job/fake_view.h"
 #include "job/job_runner.h"
 #include "job/messages.h"
-#include "job/temp_folder.h"
 #include "settings/settings.h"
 
 namespace fs = std::filesystem;
@@ -60,9 +61,9 @@ class JobRunnerTest : public ::testing::Test {
   void SetUp() override {
     ClearStop(appState.stop);
     appState.view = &view;
-    appState.sourceFolder = temp.Join("source/");
-    appState.targetFolder = temp.Join("target/");
-    appState.settingsPath = temp.Join("Plivex.ini");
+    appState.sourceFolder = temp.Path("source/");
+    appState.targetFolder = temp.Path("target/");
+    appState.settingsPath = temp.Path("Plivex.ini");
     appState.automaticRun = 0;
     appState.synchronizeTarget = 0;
     appState.minimizeOnUse = 0;
@@ -71,9 +72,9 @@ class JobRunnerTest : public ::testing::Test {
     appState.labelTextColor = 0;
     fs::create_directory(appState.sourceFolder);
     fs::create_directory(appState.targetFolder);
-    fs::create_directory(temp.Join("source/sub"));
-    WriteFileText(temp.Join("source/a.txt"), "alpha");
-    WriteFileText(temp.Join("source/sub/b.txt"), "beta");
+    fs::create_directory(temp.Path("source/sub"));
+    WriteFileText(temp.Path("source/a.txt"), "alpha");
+    WriteFileText(temp.Path("source/sub/b.txt"), "beta");
     view.texts[CONTROL_SOURCE_LABEL] = appState.sourceFolder;
     view.texts[CONTROL_TARGET_LABEL] = appState.targetFolder;
   }
@@ -106,7 +107,7 @@ class JobRunnerTest : public ::testing::Test {
                                     view.calls.end());
   }
 
-  TempFolder temp;
+  Sandbox temp;
   FakeView view{true};
 };
 
@@ -117,14 +118,14 @@ TEST_F(JobRunnerTest, RefusedJobsShowEachMessageInOrderAndStartNothing) {
     std::vector<std::string> messages;
   } cases[] = {
       {"", "", {kSourceMissingMessage, kTargetMissingMessage}},
-      {temp.Join("gone/"), temp.Join("other/"), {kSourceMissingMessage, kTargetMissingMessage}},
-      {temp.Join("gone/"),
-       temp.Join("gone too/"),
+      {temp.Path("gone/"), temp.Path("other/"), {kSourceMissingMessage, kTargetMissingMessage}},
+      {temp.Path("gone/"),
+       temp.Path("gone too/"),
        {kSourceMissingMessage, kTargetMissingMessage, kFoldersOverlapMessage}},
-      {temp.Join("gone/"), temp.Join("source/"), {kSourceMissingMessage}},
-      {temp.Join("source/"), temp.Join("source/sub/"), {kFoldersOverlapMessage}},
-      {temp.Join("source/"),
-       temp.Join("SOURCE/sub/x/"),
+      {temp.Path("gone/"), temp.Path("source/"), {kSourceMissingMessage}},
+      {temp.Path("source/"), temp.Path("source/sub/"), {kFoldersOverlapMessage}},
+      {temp.Path("source/"),
+       temp.Path("SOURCE/sub/x/"),
        {kTargetMissingMessage, kFoldersOverlapMessage}},
   };
   for (const auto& c : cases) {
@@ -145,13 +146,13 @@ TEST_F(JobRunnerTest, RefusedAutomaticRunEndsTheProcessWithoutSaving) {
   const std::string settings = "[Profile]\r\nAuto Exit=1\r\n; kept as it is\r\n";
   WriteFileText(appState.settingsPath, settings);
   appState.automaticRun = 1;
-  appState.targetFolder = temp.Join("missing/");
+  appState.targetFolder = temp.Path("missing/");
   StartJob();
   EXPECT_EQ(view.messages, std::vector<std::string>{kTargetMissingMessage});
   EXPECT_EQ(view.endProcessCalls, 1);
   EXPECT_EQ(view.exitStatus, kExitNotRun) << "a refused run did not run";
   EXPECT_EQ(appState.jobActive.load(), 0);
-  EXPECT_EQ(ReadFileText(appState.settingsPath), settings);
+  EXPECT_EQ(ReadFile(appState.settingsPath), settings);
 }
 
 TEST_F(JobRunnerTest, WorkingStateDuringTheJobAndIdleAfterIt) {
@@ -180,25 +181,25 @@ TEST_F(JobRunnerTest, WorkingStateDuringTheJobAndIdleAfterIt) {
   EXPECT_EQ(appState.labelTextColor.load(), 0u);
   EXPECT_EQ(view.title, "Plivex");
   EXPECT_EQ(view.shown, SHOW_MINIMIZED) << "the end of a job does not restore the window";
-  EXPECT_EQ(ReadFileText(temp.Join("target/a.txt")), "alpha");
-  EXPECT_EQ(ReadFileText(temp.Join("target/sub/b.txt")), "beta");
+  EXPECT_EQ(ReadFile(temp.Path("target/a.txt")), "alpha");
+  EXPECT_EQ(ReadFile(temp.Path("target/sub/b.txt")), "beta");
   EXPECT_FALSE(PathExists(appState.settingsPath)) << "a job without Auto Exit saves nothing";
   EXPECT_TRUE(view.messages.empty());
 }
 
 TEST_F(JobRunnerTest, OptionsAreReadFromTheBoxesAtEachJobStart) {
-  WriteFileText(temp.Join("target/stale.txt"), "old");
+  WriteFileText(temp.Path("target/stale.txt"), "old");
   appState.synchronizeTarget = 1;  // as loaded; the box says otherwise
   SetBoxes(0, 0, 0);
   EXPECT_EQ(RunJobToIdle(), Joined(WorkingCalls(0), kIdleCalls));
   EXPECT_EQ(appState.synchronizeTarget, 0);
-  EXPECT_TRUE(PathExists(temp.Join("target/stale.txt")));
+  EXPECT_TRUE(PathExists(temp.Path("target/stale.txt")));
 
   SetBoxes(1, 0, 0);
   RunJobToIdle();
   EXPECT_EQ(appState.synchronizeTarget, 1);
-  EXPECT_FALSE(PathExists(temp.Join("target/stale.txt")));
-  EXPECT_EQ(ReadFileText(temp.Join("target/sub/b.txt")), "beta");
+  EXPECT_FALSE(PathExists(temp.Path("target/stale.txt")));
+  EXPECT_EQ(ReadFile(temp.Path("target/sub/b.txt")), "beta");
 }
 
 TEST_F(JobRunnerTest, AutoExitSavesFromTheWindowAndEndsTheProcess) {
@@ -210,9 +211,9 @@ TEST_F(JobRunnerTest, AutoExitSavesFromTheWindowAndEndsTheProcess) {
   EXPECT_EQ(view.exitStatus, 0) << "a job that did everything";
   EXPECT_EQ(view.flashes, 0) << "the window is not switched back to idle";
   EXPECT_EQ(view.title, "Plivex: Working...");
-  EXPECT_EQ(ReadFileText(temp.Join("target/sub/b.txt")), "beta");
+  EXPECT_EQ(ReadFile(temp.Path("target/sub/b.txt")), "beta");
   std::string saved;
-  for (char c : ReadFileText(appState.settingsPath)) {
+  for (char c : ReadFile(appState.settingsPath)) {
     if (c != '\r') saved += c;
   }
   EXPECT_EQ(saved,
@@ -224,10 +225,10 @@ TEST_F(JobRunnerTest, AutoExitSavesFromTheWindowAndEndsTheProcess) {
 TEST_F(JobRunnerTest, ItemsThatFailAreToldAfterTheIdleStateOrByTheExitStatus) {
   for (int autoExit = 0; autoExit <= 1; ++autoExit) {
     SCOPED_TRACE(autoExit ? "Auto Exit" : "interactive");
-    fs::create_directories(temp.Join("target/sub/b.txt"));
+    fs::create_directories(temp.Path("target/sub/b.txt"));
     // The source file later than the folder (a folder's time can't be set everywhere).
-    fs::last_write_time(temp.Join("source/sub/b.txt"),
-                        fs::last_write_time(temp.Join("target/sub/b.txt")) + std::chrono::hours(1));
+    fs::last_write_time(temp.Path("source/sub/b.txt"),
+                        fs::last_write_time(temp.Path("target/sub/b.txt")) + std::chrono::hours(1));
     SetBoxes(0, 0, autoExit);
     const size_t callsBefore = view.calls.size();
     view.failureReports.clear();
@@ -252,7 +253,7 @@ TEST_F(JobRunnerTest, ItemsThatFailAreToldAfterTheIdleStateOrByTheExitStatus) {
       EXPECT_EQ(report.items[0].side, FailureSide::kTarget);
       EXPECT_EQ(report.items[0].path, std::string("sub") + kSeparator + "b.txt");
     }
-    EXPECT_EQ(ReadFileText(temp.Join("target/a.txt")), "alpha");
+    EXPECT_EQ(ReadFile(temp.Path("target/a.txt")), "alpha");
   }
 }
 
@@ -260,17 +261,17 @@ TEST_F(JobRunnerTest, ItemsThatFailAreToldAfterTheIdleStateOrByTheExitStatus) {
 // disk leaves its bare mount point) gets nothing, and the job ends as a failed one, not a stopped.
 TEST_F(JobRunnerTest, ATargetReplacedWhileTheJobRunsGetsNothingAndIsTold) {
   SetBoxes(1, 0, 0);
-  WriteFileText(temp.Join("target/stale.txt"), "old");
+  WriteFileText(temp.Path("target/stale.txt"), "old");
   view.HoldWorkerAt("Repaint");
   StartJob();
   ASSERT_TRUE(view.WaitFor([&] { return view.held == 1; }));
-  fs::rename(temp.Join("target"), temp.Join("unmounted"));
-  fs::create_directory(temp.Join("target"));
+  fs::rename(temp.Path("target"), temp.Path("unmounted"));
+  fs::create_directory(temp.Path("target"));
   view.ReleaseWorker();
   ASSERT_TRUE(view.WaitFor([&] { return view.flashes == 1; })) << "back to idle";
   WaitForWorker();
-  EXPECT_TRUE(fs::is_empty(temp.Join("target")));
-  EXPECT_EQ(FilesBelow(temp.Join("unmounted")),
+  EXPECT_TRUE(fs::is_empty(temp.Path("target")));
+  EXPECT_EQ(FilesBelow(temp.Path("unmounted")),
             (std::vector<std::pair<std::string, uintmax_t>>{{"stale.txt", 3}}));
   ASSERT_EQ(view.failureReports.size(), 1u);
   ASSERT_EQ(view.failureReports[0].items.size(), 1u);
@@ -316,7 +317,7 @@ TEST_F(JobRunnerTest, CloseDuringAJobAnsweredNoKeepsItRunning) {
   WaitForWorker();
   EXPECT_EQ(view.destroyed, 0);
   EXPECT_EQ(StopRequested(appState.stop), 0);
-  EXPECT_EQ(ReadFileText(temp.Join("target/sub/b.txt")), "beta");
+  EXPECT_EQ(ReadFile(temp.Path("target/sub/b.txt")), "beta");
   EXPECT_FALSE(PathExists(appState.settingsPath));
 }
 
@@ -348,7 +349,7 @@ TEST_F(JobRunnerTest, CloseArrivingDuringACloseChangesNothing) {
 TEST_F(JobRunnerTest, CloseDuringALongJobAnsweredYesStopsItAndLeavesNoPartialFile) {
   // One large file first (the top folder's files are copied before any subfolder), then many.
   {
-    std::ofstream big(temp.Join("source/big.bin"), std::ios::binary);
+    std::ofstream big(temp.Path("source/big.bin"), std::ios::binary);
     std::string block(1 << 20, 'x');
     for (int i = 0; i < 256; ++i) {
       block[0] = static_cast<char>(i);
@@ -356,7 +357,7 @@ TEST_F(JobRunnerTest, CloseDuringALongJobAnsweredYesStopsItAndLeavesNoPartialFil
     }
   }
   for (int folder = 0; folder < 10; ++folder) {
-    const std::string name = temp.Join("source/many" + std::to_string(folder));
+    const std::string name = temp.Path("source/many" + std::to_string(folder));
     fs::create_directory(name);
     for (int file = 0; file < 100; ++file) {
       WriteFileText(name + kSeparator + std::to_string(file) + ".txt", "small file");

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/sandbox.h"
 #include "job/media.h"
-#include "job/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +18,7 @@ namespace {
 class FakeSysfs {
  public:
   FakeSysfs() { fs::create_directories(Root() + "/dev/block"); }
-  std::string Root() const { return temp_.Join("sys"); }
+  std::string Root() const { return temp_.Path("sys"); }
 
   void Disk(const std::string& device, const std::string& name, const char* scsiType) {
     const std::string folder = Root() + "/devices/" + name;
@@ -37,7 +37,7 @@ class FakeSysfs {
   void Link(const std::string& device, const std::string& target) {
     fs::create_directory_symlink(target, Root() + "/dev/block/" + device);
   }
-  TempFolder temp_;
+  Sandbox temp_;
 };
 
 // Every kind of drive a target may lie on; only the CD/DVD drives are refused, whatever their
@@ -80,9 +80,9 @@ TEST(MediaPosixTest, OnlyCdAndDvdDrivesAreOptical) {
 
 // This machine's own tables: a folder of the temporary folder is no disc.
 TEST(MediaPosixTest, TemporaryFolderIsNotOnAnOpticalDrive) {
-  TempFolder temp;
-  EXPECT_EQ(IsOnOpticalDrive(temp.Path()), 0);
-  EXPECT_EQ(IsOnOpticalDrive(temp.Join("missing/")), 0);
+  Sandbox temp;
+  EXPECT_EQ(IsOnOpticalDrive(temp.Path("")), 0);
+  EXPECT_EQ(IsOnOpticalDrive(temp.Path("missing/")), 0);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/sandbox.h"
 #include "engine/paths.h"
 #include "job/app_state.h"
 #include "job/fake_view.h"
-#include "job/temp_folder.h"
 #include "settings/settings.h"
 
 namespace {
@@ -14,11 +14,11 @@ class WindowSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     appState.view = &view;
-    appState.settingsPath = temp.Join("Plivex.ini");
+    appState.settingsPath = temp.Path("Plivex.ini");
   }
   void TearDown() override { appState.view = nullptr; }
 
-  TempFolder temp;
+  Sandbox temp;
   FakeView view;
 };
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "job/temp_folder.h"
+#include "common/sandbox.h"
 #include "settings/settings.h"
 
 namespace {
 
 TEST(SettingsPosixTest, SavingKeepsThePermissionsOfTheFileItReplaces) {
-  TempFolder temp;
-  const std::string path = temp.Join("Plivex.ini");
+  Sandbox temp;
+  const std::string path = temp.Path("Plivex.ini");
   WriteFileText(path, "[Profile]\nAuto Exit=1\n");
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   SettingsValues values;
@@ -22,8 +22,8 @@ TEST(SettingsPosixTest, SavingKeepsThePermissionsOfTheFileItReplaces) {
 
 // A Linux name is bytes, UTF-8 or not: a folder whose name is no UTF-8 reads back as saved.
 TEST(SettingsPosixTest, AFolderOfBytesThatAreNoUtf8ReadsBackAsSaved) {
-  TempFolder temp;
-  const std::string path = temp.Join("Plivex.ini");
+  Sandbox temp;
+  const std::string path = temp.Path("Plivex.ini");
   SettingsValues values;
   values.sourceFolder = "/caf\xc3\xa9 \xff\x80/";
   WriteSettingsFile(path, values);

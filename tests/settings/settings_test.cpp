@@ -3,8 +3,8 @@
 #include <climits>
 #include <filesystem>
 
+#include "common/sandbox.h"
 #include "engine/paths.h"
-#include "job/temp_folder.h"
 #include "settings/settings.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // The written file with line ends made LF, so both platforms' files compare alike.
 std::string NormalizedFile(const std::string& path) {
   std::string text;
-  for (char c : ReadFileText(path)) {
+  for (char c : ReadFile(path)) {
     if (c != '\r') text += c;
   }
   return text;
@@ -28,8 +28,8 @@ class SettingsTest : public ::testing::Test {
     return WriteSetting(path, section, key, value);
   }
 
-  TempFolder temp;
-  const std::string path = temp.Join("Plivex.ini");
+  Sandbox temp;
+  const std::string path = temp.Path("Plivex.ini");
 };
 
 // The five values as the file holds them: numbers as read (any whole number), folders untrimmed;
@@ -151,7 +151,7 @@ TEST_F(SettingsTest, WritingKeepsOnlyTheFiveKeys) {
             "Source Folder=/home/ann/\nTarget Folder=\n");
   // Nothing is left beside it from the replacement.
   int entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(temp.Path(""))) {
     (void)entry;
     ++entries;
   }

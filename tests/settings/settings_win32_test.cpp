@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "job/temp_folder.h"
+#include "common/sandbox.h"
 #include "settings/settings.h"
 
 namespace {
@@ -16,8 +16,8 @@ class SettingsWin32Test : public ::testing::Test {
   void SetUp() override {
     if (GetACP() != 1252) GTEST_SKIP() << "the cases are written in code page 1252";
   }
-  TempFolder temp;
-  const std::string path = temp.Join("Plivex.ini");
+  Sandbox temp;
+  const std::string path = temp.Path("Plivex.ini");
 };
 
 TEST_F(SettingsWin32Test, AFileInTheCodePageReadsAsBefore) {
@@ -35,7 +35,7 @@ TEST_F(SettingsWin32Test, FoldersTheCodePageHoldsAreWrittenInItByteForByte) {
   values.sourceFolder = kCafe;
   values.targetFolder = "D:\\backup\\";
   WriteSettingsFile(path, values);
-  EXPECT_EQ(ReadFileText(path),
+  EXPECT_EQ(ReadFile(path),
             std::string("[Profile]\r\nSynchronize Target=1\r\nMinimize On Use=0\r\nAuto Exit=0\r\n"
                         "Source Folder=") +
                 kCafeAnsi + "\r\nTarget Folder=D:\\backup\\\r\n");
@@ -61,13 +61,13 @@ TEST_F(SettingsWin32Test, FoldersTheCodePageCannotHoldReadBackWhole) {
     EXPECT_EQ(read.sourceFolder, folder);
     EXPECT_EQ(read.targetFolder, kCafe) << " with [" << folder << ']';
     EXPECT_EQ(read.autoExit, 1) << " with [" << folder << ']';
-    EXPECT_EQ(ReadFileText(path).substr(0, 2), "\xff\xfe") << " with [" << folder << ']';
+    EXPECT_EQ(ReadFile(path).substr(0, 2), "\xff\xfe") << " with [" << folder << ']';
   }
   // Once the folders fit the code page again, the file is in it again.
   SettingsValues values;
   values.sourceFolder = kCafe;
   WriteSettingsFile(path, values);
-  EXPECT_EQ(ReadFileText(path).substr(0, 9), "[Profile]");
+  EXPECT_EQ(ReadFile(path).substr(0, 9), "[Profile]");
   EXPECT_EQ(ReadSettingsFile(path).sourceFolder, kCafe);
 }
 

@@ -20,7 +20,7 @@ struct StatusCase {
 };
 
 void Configure(HeadlessRun& run, const std::string& source) {
-  WriteFileText(run.SettingsPath(), run.Settings(0, 0, source, run.temp.Join("target/")));
+  WriteFileText(run.SettingsPath(), run.Settings(0, 0, source, run.temp.Path("target/")));
 }
 
 TEST(ExitStatus, EachOutcomeHasItsOwnStatus) {
@@ -28,40 +28,40 @@ TEST(ExitStatus, EachOutcomeHasItsOwnStatus) {
       {"every item done",
        {"x"},
        [](HeadlessRun& run, int&) {
-         WriteFileText(run.temp.Join("source/a.txt"), "a");
-         Configure(run, run.temp.Join("source/"));
+         WriteFileText(run.temp.Path("source/a.txt"), "a");
+         Configure(run, run.temp.Path("source/"));
        },
        0},
       {"an item failed",
        {"x"},
        [](HeadlessRun& run, int&) {
          // The target holds an older folder where the file goes: the copy is tried and refused.
-         WriteFileText(run.temp.Join("source/a.txt"), "a");
-         fs::create_directory(run.temp.Join("target/a.txt"));
+         WriteFileText(run.temp.Path("source/a.txt"), "a");
+         fs::create_directory(run.temp.Path("target/a.txt"));
          const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-         utimensat(AT_FDCWD, run.temp.Join("target/a.txt").c_str(), old, 0);
-         Configure(run, run.temp.Join("source/"));
+         utimensat(AT_FDCWD, run.temp.Path("target/a.txt").c_str(), old, 0);
+         Configure(run, run.temp.Path("source/"));
        },
        1},
       {"an unknown option", {"x", "--bogus"}, [](HeadlessRun&, int&) {}, 2},
       {"no display and no x", {}, [](HeadlessRun&, int&) {}, 2},
       {"a refused configuration",
        {"x"},
-       [](HeadlessRun& run, int&) { Configure(run, run.temp.Join("unplugged/")); },
+       [](HeadlessRun& run, int&) { Configure(run, run.temp.Path("unplugged/")); },
        3},
       {"another instance running",
        {"x"},
        [](HeadlessRun& run, int& heldFd) {
-         Configure(run, run.temp.Join("source/"));
+         Configure(run, run.temp.Path("source/"));
          heldFd =
-             open(run.temp.Join("backup-tool.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             open(run.temp.Path("backup-tool.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
          ASSERT_EQ(flock(heldFd, LOCK_EX | LOCK_NB), 0);
        },
        3},
       {"a worker that could not start",
        {"x"},
        [](HeadlessRun& run, int&) {
-         Configure(run, run.temp.Join("source/"));
+         Configure(run, run.temp.Path("source/"));
          run.extraEnvironment = {"LD_PRELOAD=" + std::string(PLIVEX_COPY_GATE),
                                  "PLIVEX_TEST_NO_THREADS=1",
                                  "ASAN_OPTIONS=verify_asan_link_order=0"};

@@ -54,18 +54,18 @@ void WriteSized(const std::string& path, size_t size) {
 
 TEST(HeadlessFailures, UnreadableFileAndFolderAreToldAndTheirBackupIsKept) {
   HeadlessRun run;
-  const std::string source = run.temp.Join("source/");
-  const std::string target = run.temp.Join("target/");
-  WriteFileText(run.temp.Join("source/fine.txt"), "fine");
-  WriteFileText(run.temp.Join("source/secret.txt"), "secret");
-  fs::create_directory(run.temp.Join("source/closed"));
-  WriteFileText(run.temp.Join("source/closed/inner.txt"), "inner");
-  fs::create_directory(run.temp.Join("target/closed"));
-  WriteFileText(run.temp.Join("target/closed/inner.txt"), "backup of inner");
+  const std::string source = run.temp.Path("source/");
+  const std::string target = run.temp.Path("target/");
+  WriteFileText(run.temp.Path("source/fine.txt"), "fine");
+  WriteFileText(run.temp.Path("source/secret.txt"), "secret");
+  fs::create_directory(run.temp.Path("source/closed"));
+  WriteFileText(run.temp.Path("source/closed/inner.txt"), "inner");
+  fs::create_directory(run.temp.Path("target/closed"));
+  WriteFileText(run.temp.Path("target/closed/inner.txt"), "backup of inner");
   WriteFileText(run.SettingsPath(), run.Settings(1, 0, source, target));
   run.AsUnprivilegedUser();
-  ASSERT_EQ(chmod(run.temp.Join("source/secret.txt").c_str(), 0), 0);
-  ASSERT_EQ(chmod(run.temp.Join("source/closed").c_str(), 0), 0);
+  ASSERT_EQ(chmod(run.temp.Path("source/secret.txt").c_str(), 0), 0);
+  ASSERT_EQ(chmod(run.temp.Path("source/closed").c_str(), 0), 0);
 
   EXPECT_EQ(run.Run({"x"}), 1);
 
@@ -75,17 +75,17 @@ TEST(HeadlessFailures, UnreadableFileAndFolderAreToldAndTheirBackupIsKept) {
                 target +
                 "closed: not deleted, the source could not be read (Permission denied)\n"
                 "Plivex: 3 items could not be copied or deleted; the next run tries them again\n");
-  EXPECT_EQ(ReadFileText(run.temp.Join("target/fine.txt")), "fine") << "the walk goes on";
-  EXPECT_FALSE(fs::exists(run.temp.Join("target/secret.txt")));
-  EXPECT_EQ(ReadFileText(run.temp.Join("target/closed/inner.txt")), "backup of inner");
+  EXPECT_EQ(ReadFile(run.temp.Path("target/fine.txt")), "fine") << "the walk goes on";
+  EXPECT_FALSE(fs::exists(run.temp.Path("target/secret.txt")));
+  EXPECT_EQ(ReadFile(run.temp.Path("target/closed/inner.txt")), "backup of inner");
 }
 
 // A 20 MiB backup disk and 48 MiB to copy: the job stops at the first "no space", says so in one
 // line, still deletes what the source lacks (that frees space), and ends as a failed job.
 TEST(HeadlessFailures, AFullTargetDiskStopsTheCopyInOneLineAndStillPrunes) {
   HeadlessRun run;
-  const std::string source = run.temp.Join("source/");
-  const std::string target = run.temp.Join("target/");
+  const std::string source = run.temp.Path("source/");
+  const std::string target = run.temp.Path("target/");
   MountOver disk(target);
   const int error = disk.Tmpfs("size=20m");
   if (error == EPERM) GTEST_SKIP() << "mounting a small disk needs root";
@@ -123,10 +123,10 @@ TEST(HeadlessFailures, AFullTargetDiskStopsTheCopyInOneLineAndStillPrunes) {
 
 TEST(HeadlessFailures, AReadOnlyTargetRefusesCopiesAndDeletes) {
   HeadlessRun run;
-  const std::string source = run.temp.Join("source/");
-  const std::string target = run.temp.Join("target/");
-  WriteFileText(run.temp.Join("source/new.txt"), "new");
-  WriteFileText(run.temp.Join("target/stale.txt"), "stale");
+  const std::string source = run.temp.Path("source/");
+  const std::string target = run.temp.Path("target/");
+  WriteFileText(run.temp.Path("source/new.txt"), "new");
+  WriteFileText(run.temp.Path("target/stale.txt"), "stale");
   MountOver readOnly(target);
   const int error = readOnly.ReadOnly();
   if (error == EPERM) GTEST_SKIP() << "a read-only bind mount needs root";
@@ -139,17 +139,17 @@ TEST(HeadlessFailures, AReadOnlyTargetRefusesCopiesAndDeletes) {
             "Plivex: cannot copy " + source + "new.txt: Read-only file system\n" +
                 "Plivex: cannot delete " + target + "stale.txt: Read-only file system\n" +
                 "Plivex: 2 items could not be copied or deleted; the next run tries them again\n");
-  EXPECT_EQ(ReadFileText(run.temp.Join("target/stale.txt")), "stale");
+  EXPECT_EQ(ReadFile(run.temp.Path("target/stale.txt")), "stale");
 }
 
 TEST(HeadlessFailures, AJobThatDidEverythingSaysNothingAndExitsZero) {
   HeadlessRun run;
-  WriteFileText(run.temp.Join("source/a.txt"), "a");
+  WriteFileText(run.temp.Path("source/a.txt"), "a");
   WriteFileText(run.SettingsPath(),
-                run.Settings(1, 1, run.temp.Join("source/"), run.temp.Join("target/")));
+                run.Settings(1, 1, run.temp.Path("source/"), run.temp.Path("target/")));
   EXPECT_EQ(run.Run({"x"}), 0);
   EXPECT_EQ(run.errorOutput, "");
-  EXPECT_EQ(ReadFileText(run.temp.Join("target/a.txt")), "a");
+  EXPECT_EQ(ReadFile(run.temp.Path("target/a.txt")), "a");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "job/temp_folder.h"
+#include "common/sandbox.h"
 
 extern char** environ;
 
@@ -25,9 +26,11 @@ namespace fs = std::filesystem;
 class HeadlessRun {
  public:
   HeadlessRun() {
-    fs::copy_file(PLIVEX_EXE, temp.Join("backup-tool"));
-    fs::create_directory(temp.Join("source"));
-    fs::create_directory(temp.Join("target"));
+    // Open to the other users some tests run the program as, like a folder a user makes.
+    chmod(temp.Root().c_str(), 0755);
+    fs::copy_file(PLIVEX_EXE, temp.Path("backup-tool"));
+    fs::create_directory(temp.Path("source"));
+    fs::create_directory(temp.Path("target"));
   }
   ~HeadlessRun() {
     if (pid_ > 0) {
@@ -43,16 +46,16 @@ class HeadlessRun {
            "\nMinimize On Use=0\nAuto Exit=" + std::to_string(autoExit) +
            "\nSource Folder=" + source + "\nTarget Folder=" + target + "\n";
   }
-  std::string SettingsPath() const { return temp.Join("Plivex.ini"); }
+  std::string SettingsPath() const { return temp.Path("Plivex.ini"); }
 
   // Later runs go as the user "nobody" (the folder and everything in it become theirs), so a
   // file the test makes unreadable stays unreadable to the program.
   void AsUnprivilegedUser() {
     RunAsNobody();
-    for (const auto& entry : fs::recursive_directory_iterator(temp.Path())) {
+    for (const auto& entry : fs::recursive_directory_iterator(temp.Path(""))) {
       ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
     }
-    ASSERT_EQ(chown(temp.Path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(temp.Path("").c_str(), 65534, 65534), 0);
   }
 
   // Later runs go as the user "nobody", the files staying whose they are.
@@ -85,12 +88,12 @@ class HeadlessRun {
       environment.push_back(text);
     }
     // Its own folder for the single-instance lock, so tests running side by side do not meet.
-    environment.push_back("XDG_RUNTIME_DIR=" + temp.Path());
+    environment.push_back("XDG_RUNTIME_DIR=" + temp.Path(""));
     // And for the record of the last run.
-    environment.push_back("XDG_STATE_HOME=" + temp.Join("state"));
+    environment.push_back("XDG_STATE_HOME=" + temp.Path("state"));
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<std::string> argv = runAs_;
-    argv.push_back(temp.Join("backup-tool"));
+    argv.push_back(temp.Path("backup-tool"));
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argvPointers, envPointers;
     for (std::string& a : argv) argvPointers.push_back(a.data());
@@ -140,6 +143,26 @@ class HeadlessRun {
 
   pid_t Pid() const { return pid_; }
 
+  // Later runs wait at the start of each kernel copy (the preloaded gate) until ReleaseCopies.
+  void HoldCopies() {
+    extraEnvironment = {"LD_PRELOAD=" + std::string(PLIVEX_COPY_GATE),
+                        "PLIVEX_TEST_COPY_GATE=" + CopyGate(),
+                        "ASAN_OPTIONS=verify_asan_link_order=0"};
+    WriteFileText(CopyGate(), "");
+    fs::remove(CopyGate() + ".entered");
+  }
+  // 1 once the running program waits at the gate; 0 after a deadline that only bounds a broken
+  // run.
+  int WaitAtCopyGate() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(CopyGate() + ".entered") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return fs::exists(CopyGate() + ".entered") ? 1 : 0;
+  }
+  void ReleaseCopies() { fs::remove(CopyGate()); }
+  std::string CopyGate() const { return temp.Path("gate"); }
+
   // Reads what the running program wrote to stderr so far, for up to `milliseconds`, into
   // errorOutput; returns once `until` is found in it.
   void ReadErrorOutput(int milliseconds, const std::string& until) {
@@ -156,7 +179,7 @@ class HeadlessRun {
     }
   }
 
-  TempFolder temp;
+  Sandbox temp;
   std::string output;
   std::string errorOutput;
   // Above 0: stderr goes to a terminal that many columns wide.

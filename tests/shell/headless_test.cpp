@@ -9,11 +9,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
+#include "common/sandbox.h"
 #include "job/messages.h"
-#include "job/temp_folder.h"
 #include "shell/headless_run.h"
 #include "shell/headless_view.h"
 
@@ -41,47 +42,47 @@ TEST(HeadlessViewTest, KeepsBoxesAndLabelsAndAnswersNo) {
 
 TEST(HeadlessTest, CopiesTheTreeAndLeavesTheSettingsFileAlone) {
   HeadlessRun run;
-  fs::create_directory(run.temp.Join("source/sub"));
-  WriteFileText(run.temp.Join("source/a.txt"), "alpha");
-  WriteFileText(run.temp.Join("source/sub/b.txt"), "beta");
-  WriteFileText(run.temp.Join("target/stale.txt"), "old");
+  fs::create_directory(run.temp.Path("source/sub"));
+  WriteFileText(run.temp.Path("source/a.txt"), "alpha");
+  WriteFileText(run.temp.Path("source/sub/b.txt"), "beta");
+  WriteFileText(run.temp.Path("target/stale.txt"), "old");
   const std::string settings =
       "; by hand\r\n[profile]\r\nsynchronize target = 1\r\nSource Folder=" +
-      run.temp.Join("source/") + "\r\nTarget Folder=" + run.temp.Join("target/") + "\r\n";
+      run.temp.Path("source/") + "\r\nTarget Folder=" + run.temp.Path("target/") + "\r\n";
   WriteFileText(run.SettingsPath(), settings);
   EXPECT_EQ(run.Run({"x"}), 0);
   EXPECT_EQ(run.errorOutput, "");
-  EXPECT_EQ(ReadFileText(run.temp.Join("target/a.txt")), "alpha");
-  EXPECT_EQ(ReadFileText(run.temp.Join("target/sub/b.txt")), "beta");
-  EXPECT_FALSE(fs::exists(run.temp.Join("target/stale.txt")));
-  EXPECT_EQ(ReadFileText(run.SettingsPath()), settings);
+  EXPECT_EQ(ReadFile(run.temp.Path("target/a.txt")), "alpha");
+  EXPECT_EQ(ReadFile(run.temp.Path("target/sub/b.txt")), "beta");
+  EXPECT_FALSE(fs::exists(run.temp.Path("target/stale.txt")));
+  EXPECT_EQ(ReadFile(run.SettingsPath()), settings);
 }
 
 TEST(HeadlessTest, RefusedConfigurationPrintsItsMessagesAndKeepsTheFile) {
   HeadlessRun run;
   const std::string settings =
-      run.Settings(1, 1, run.temp.Join("no source/"), run.temp.Join("no target/"));
+      run.Settings(1, 1, run.temp.Path("no source/"), run.temp.Path("no target/"));
   WriteFileText(run.SettingsPath(), settings);
   EXPECT_EQ(run.Run({"X"}), 3) << "the job did not run";
   EXPECT_EQ(run.errorOutput,
-            "Plivex: Source folder does not exist... (" + run.temp.Join("no source/") + ")\n" +
-                "Plivex: Target folder does not exist... (" + run.temp.Join("no target/") + ")\n");
-  EXPECT_EQ(ReadFileText(run.SettingsPath()), settings);
+            "Plivex: Source folder does not exist... (" + run.temp.Path("no source/") + ")\n" +
+                "Plivex: Target folder does not exist... (" + run.temp.Path("no target/") + ")\n");
+  EXPECT_EQ(ReadFile(run.SettingsPath()), settings);
 }
 
 TEST(HeadlessTest, AutoExitRewritesTheSettingsFile) {
   HeadlessRun run;
-  WriteFileText(run.temp.Join("source/a.txt"), "alpha");
-  const std::string source = run.temp.Join("source/");
-  const std::string target = run.temp.Join("target/");
+  WriteFileText(run.temp.Path("source/a.txt"), "alpha");
+  const std::string source = run.temp.Path("source/");
+  const std::string target = run.temp.Path("target/");
   WriteFileText(run.SettingsPath(),
                 "[Other]\nkey=1\n[Profile]\nAuto Exit=1\nMinimize On Use=2\n"
                 "Source Folder=" +
                     source + "\nTarget Folder=" + target + "\n");
   EXPECT_EQ(run.Run({"x"}), 0);
-  EXPECT_EQ(ReadFileText(run.temp.Join("target/a.txt")), "alpha");
+  EXPECT_EQ(ReadFile(run.temp.Path("target/a.txt")), "alpha");
   std::string saved;
-  for (char c : ReadFileText(run.SettingsPath())) {
+  for (char c : ReadFile(run.SettingsPath())) {
     if (c != '\r') saved += c;
   }
   EXPECT_EQ(saved,
@@ -101,48 +102,37 @@ TEST(HeadlessTest, WithoutTheArgumentXItNeedsADisplay) {
   }
 }
 
-TEST(HeadlessTest, TermSignalStopsALongJobAndSaves) {
+// The signal comes while a copy is surely under way, held at the gate: the job ends there, the
+// old backup of that file stays whole with no trace of the copy, nothing after it is copied, the
+// record tells the stop, and closing saves the settings.
+TEST(HeadlessTest, TermSignalStopsTheJobInTheMiddleOfACopyAndSaves) {
   HeadlessRun run;
-  {
-    std::ofstream big(run.temp.Join("source/big.bin"), std::ios::binary);
-    std::string block(1 << 20, 'x');
-    for (int i = 0; i < 256; ++i)
-      big.write(block.data(), static_cast<std::streamsize>(block.size()));
-  }
-  for (int folder = 0; folder < 10; ++folder) {
-    const std::string name = run.temp.Join("source/many" + std::to_string(folder) + "/");
-    fs::create_directory(name);
-    for (int file = 0; file < 100; ++file) WriteFileText(name + std::to_string(file), "small");
-  }
-  const std::string target = run.temp.Join("target/");
+  const std::string source = run.temp.Path("source/");
+  const std::string target = run.temp.Path("target/");
+  // Three kernel copies of at most 1 MiB each: the stop is seen after the first.
+  WriteFileText(source + "big.bin", std::string(3 << 20, 'n'));
+  WriteFileText(target + "big.bin", "old backup");
+  SetWriteTimeSeconds(target + "big.bin", 1600000000);
+  fs::create_directory(source + "later");
+  WriteFileText(source + "later/a.txt", "a");
   WriteFileText(run.SettingsPath(), "[Profile]\nMinimize On Use=1\nAuto Exit=1\nSource Folder=" +
-                                        run.temp.Join("source/") + "\nTarget Folder=" + target +
-                                        "\n");
+                                        source + "\nTarget Folder=" + target + "\n");
+  run.HoldCopies();
   run.Start({"x"});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (fs::is_empty(target) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_FALSE(fs::is_empty(target)) << "the job never started copying";
+  ASSERT_TRUE(run.WaitAtCopyGate()) << "the job never reached its copy";
   ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+  run.ReleaseCopies();
   EXPECT_EQ(run.Wait(), 0);
   EXPECT_EQ(run.errorOutput, "");
 
-  int copied = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(target)) {
-    const fs::path relative = fs::relative(entry.path(), target);
-    const fs::path original = fs::path(run.temp.Join("source")) / relative;
-    ASSERT_TRUE(fs::exists(original)) << "left behind: " << relative;
-    if (entry.is_regular_file()) {
-      EXPECT_EQ(entry.file_size(), fs::file_size(original)) << "partly written: " << relative;
-      ++copied;
-    }
-  }
-  EXPECT_LT(copied, 1001) << "the job was stopped, not finished";
+  EXPECT_EQ(Snapshot(target), std::vector<std::string>{"big.bin=old backup"});
+  const std::string record = ReadFile(run.temp.Path("state/plivex/last-run.log"));
+  EXPECT_NE(record.find("\nEnded: stopped by the user\nFiles copied: 0\n"), std::string::npos)
+      << record;
   // Closing saves: the file is rewritten whole with the loaded options.
-  EXPECT_EQ(ReadFileText(run.SettingsPath()),
+  EXPECT_EQ(ReadFile(run.SettingsPath()),
             "[Profile]\nSynchronize Target=0\nMinimize On Use=1\nAuto Exit=1\nSource Folder=" +
-                run.temp.Join("source/") + "\nTarget Folder=" + target + "\n");
+                source + "\nTarget Folder=" + target + "\n");
 }
 
 // Holds the single-instance lock of the copy, as a running instance would.
@@ -174,7 +164,7 @@ TEST(HeadlessTest, HelpTellsTheUsageTheSettingsFileAndTheExitStatuses) {
 
 TEST(HeadlessTest, OptionsAreAnsweredWithoutADisplayEvenWhileAnotherInstanceRuns) {
   HeadlessRun run;
-  HeldLock lock(run.temp.Join("backup-tool.lock"));
+  HeldLock lock(run.temp.Path("backup-tool.lock"));
   ASSERT_EQ(run.Run({"-h"}), 0);
   const std::string usage = run.output;
   const std::string running = "Plivex: Plivex is already running...\n";
@@ -227,42 +217,43 @@ TEST(HeadlessTest, AProgramInAFolderNotTheUsersOwnKeepsItsSettingsInTheConfigFol
   for (const Case& c : cases) {
     HeadlessRun run;
     // The user's home, apart from the program's folder: root reads only settings of its own.
-    TempFolder home;
-    fs::create_directory(home.Join("config"));
-    WriteFileText(run.temp.Join("source/a.txt"), "alpha");
+    Sandbox home;
+    chmod(home.Root().c_str(), 0755);
+    fs::create_directory(home.Path("config"));
+    WriteFileText(run.temp.Path("source/a.txt"), "alpha");
     for (const char* name : {"source", "source/a.txt", "target"}) {
-      GiveToNobody(run.temp.Join(name));
+      GiveToNobody(run.temp.Path(name));
     }
-    if (c.runAsNobody) GiveToNobody(home.Join("config"));
-    if (c.folderOwnedByNobody) GiveToNobody(run.temp.Path());
-    if (c.worldWritable) fs::permissions(run.temp.Path(), fs::perms::all | fs::perms::sticky_bit);
+    if (c.runAsNobody) GiveToNobody(home.Path("config"));
+    if (c.folderOwnedByNobody) GiveToNobody(run.temp.Path(""));
+    if (c.worldWritable) fs::permissions(run.temp.Path(""), fs::perms::all | fs::perms::sticky_bit);
     if (c.runAsNobody) run.RunAsNobody();
-    run.extraEnvironment = {"XDG_CONFIG_HOME=" + home.Join("config"),
-                            "HOME=" + home.Join("config")};
-    const std::string configPath = home.Join("config/plivex/Plivex.ini");
+    run.extraEnvironment = {"XDG_CONFIG_HOME=" + home.Path("config"),
+                            "HOME=" + home.Path("config")};
+    const std::string configPath = home.Path("config/plivex/Plivex.ini");
     const std::string expectedPath = c.besideExpected ? run.SettingsPath() : configPath;
     const std::string otherPath = c.besideExpected ? configPath : run.SettingsPath();
     const std::string wrong = run.Settings(0, 0, "/nowhere/", "/nowhere/");
     // Beside a program that is not the user's own lies a file naming a missing source: reading
     // it would refuse the job.
     if (!c.besideExpected) WriteFileText(run.SettingsPath(), wrong);
-    fs::create_directory(home.Join("config/plivex"));
+    fs::create_directory(home.Path("config/plivex"));
     WriteFileText(expectedPath, "[Profile]\nMinimize On Use=2\nAuto Exit=1\nSource Folder=" +
-                                    run.temp.Join("source/") +
-                                    "\nTarget Folder=" + run.temp.Join("target/") + "\n");
+                                    run.temp.Path("source/") +
+                                    "\nTarget Folder=" + run.temp.Path("target/") + "\n");
     if (c.runAsNobody) {
-      GiveToNobody(home.Join("config/plivex"));
+      GiveToNobody(home.Path("config/plivex"));
       GiveToNobody(expectedPath);
     }
     EXPECT_EQ(run.Run({"x"}), 0) << c.name << ": " << run.errorOutput;
     EXPECT_EQ(run.errorOutput, "") << c.name;
-    EXPECT_EQ(ReadFileText(run.temp.Join("target/a.txt")), "alpha") << c.name;
+    EXPECT_EQ(ReadFile(run.temp.Path("target/a.txt")), "alpha") << c.name;
     // Auto Exit saved the options back (2 becomes 1) into the file it read.
-    EXPECT_NE(ReadFileText(expectedPath).find("Minimize On Use=1\n"), std::string::npos) << c.name;
+    EXPECT_NE(ReadFile(expectedPath).find("Minimize On Use=1\n"), std::string::npos) << c.name;
     if (c.besideExpected) {
       EXPECT_FALSE(fs::exists(otherPath)) << c.name;
     } else {
-      EXPECT_EQ(ReadFileText(otherPath), wrong) << c.name;
+      EXPECT_EQ(ReadFile(otherPath), wrong) << c.name;
     }
   }
 }

@@ -98,7 +98,7 @@ std::vector<std::string> TreeState(const std::string& folder, int folderTimes = 
       line << " time " << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec;
     }
     if (S_ISREG(st.st_mode)) {
-      line << " digest " << std::hash<std::string>()(ReadFileText(entry.path().string()));
+      line << " digest " << std::hash<std::string>()(ReadFile(entry.path().string()));
     }
     state.push_back(line.str());
   }
@@ -118,8 +118,8 @@ class MountsTest : public ::testing::Test {
   void SetUp() override {
     const std::string missing = LoopDevicesMissing();
     if (!missing.empty()) GTEST_SKIP() << "loop devices unavailable: " << missing;
-    sourceDisk = std::make_unique<LoopDisk>(run.temp.Join("source.img"));
-    targetDisk = std::make_unique<LoopDisk>(run.temp.Join("target.img"));
+    sourceDisk = std::make_unique<LoopDisk>(run.temp.Path("source.img"));
+    targetDisk = std::make_unique<LoopDisk>(run.temp.Path("target.img"));
     ASSERT_TRUE(sourceDisk->Ready() && targetDisk->Ready()) << "could not make the images";
     ASSERT_TRUE(sourceDisk->MountAt(source) && targetDisk->MountAt(target));
     fs::create_directories(source + "photos/2024");
@@ -141,22 +141,14 @@ class MountsTest : public ::testing::Test {
   }
   // Starts the job held at its first copy, waiting until it is there.
   void StartHeldAtFirstCopy() {
-    run.extraEnvironment = {"LD_PRELOAD=" + std::string(PLIVEX_COPY_GATE),
-                            "PLIVEX_TEST_COPY_GATE=" + gate,
-                            "ASAN_OPTIONS=verify_asan_link_order=0"};
-    WriteFileText(gate, "");
+    run.HoldCopies();
     run.Start({"x"});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(gate + ".entered") && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(fs::exists(gate + ".entered")) << "the job never reached a copy";
+    ASSERT_TRUE(run.WaitAtCopyGate()) << "the job never reached a copy";
   }
 
   HeadlessRun run;
-  std::string source = run.temp.Join("source-disk/");
-  std::string target = run.temp.Join("target-disk/");
-  std::string gate = run.temp.Join("gate");
+  std::string source = run.temp.Path("source-disk/");
+  std::string target = run.temp.Path("target-disk/");
   std::unique_ptr<LoopDisk> sourceDisk;
   std::unique_ptr<LoopDisk> targetDisk;
 };
@@ -204,7 +196,7 @@ TEST_F(MountsTest, ADiskUnmountedWhileTheJobRunsStopsItWithBothSidesAsTheyWere) 
     const std::string unmounted = c.unmountTarget ? target : source;
     LoopDisk& disk = c.unmountTarget ? *targetDisk : *sourceDisk;
     ASSERT_TRUE(disk.Unmount(unmounted, 1));
-    fs::remove(gate);
+    run.ReleaseCopies();
     EXPECT_EQ(run.Wait(), 1);
     EXPECT_NE(run.errorOutput.find("Plivex: stopped at " + unmounted +
                                    ": the folder is no longer the one the job started with"),
@@ -214,7 +206,6 @@ TEST_F(MountsTest, ADiskUnmountedWhileTheJobRunsStopsItWithBothSidesAsTheyWere) 
     ASSERT_TRUE(disk.MountAt(unmounted));
     EXPECT_EQ(TreeState(source), sourceBefore);
     EXPECT_EQ(TreeState(target), backupBefore);
-    fs::remove(gate + ".entered");
     run.extraEnvironment.clear();
   }
 }

@@ -10,36 +10,25 @@ namespace {
 class ProgressLineTest : public testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(run.temp.Join("source/album/2024"));
-    WriteFileText(run.temp.Join("source/album/2024/photo.jpg"), std::string(1 << 20, 'p'));
+    fs::create_directories(run.temp.Path("source/album/2024"));
+    WriteFileText(run.temp.Path("source/album/2024/photo.jpg"), std::string(1 << 20, 'p'));
     WriteFileText(run.SettingsPath(),
-                  run.Settings(0, 0, run.temp.Join("source/"), run.temp.Join("target/")));
-    run.extraEnvironment = {"LD_PRELOAD=" + std::string(PLIVEX_COPY_GATE),
-                            "PLIVEX_TEST_COPY_GATE=" + gate,
-                            "ASAN_OPTIONS=verify_asan_link_order=0"};
-    WriteFileText(gate, "");
-  }
-  void WaitForGate() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(gate + ".entered") && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(fs::exists(gate + ".entered")) << "the job never reached its copy";
+                  run.Settings(0, 0, run.temp.Path("source/"), run.temp.Path("target/")));
+    run.HoldCopies();
   }
 
   HeadlessRun run;
-  std::string gate = run.temp.Join("gate");
 };
 
 TEST_F(ProgressLineTest, OnATerminalOneLineIsKeptUpToDateAndClearedAtTheEnd) {
   run.terminalColumns = 40;
   run.Start({"x"});
-  WaitForGate();
+  ASSERT_TRUE(run.WaitAtCopyGate()) << "the job never reached its copy";
   // Held at the copy in album/2024: the line comes within a few ticks and names the folder the
   // job finished last, "album", cut to the 39 columns.
   run.ReadErrorOutput(5000, ", in a");
   EXPECT_NE(run.errorOutput.find("\rPlivex: "), std::string::npos) << run.errorOutput;
-  fs::remove(gate);
+  run.ReleaseCopies();
   EXPECT_EQ(run.Wait(), 0);
   // Every drawing of the line is cut to the terminal's width less one column.
   const std::regex drawing("\r(Plivex: [^\r\x1b]*)\x1b\\[K");
@@ -56,15 +45,15 @@ TEST_F(ProgressLineTest, OnATerminalOneLineIsKeptUpToDateAndClearedAtTheEnd) {
   // Last, the line is wiped: the terminal is left as it was.
   ASSERT_GE(run.errorOutput.size(), 4u);
   EXPECT_EQ(run.errorOutput.substr(run.errorOutput.size() - 4), "\r\x1b[K") << run.errorOutput;
-  EXPECT_EQ(fs::file_size(run.temp.Join("target/album/2024/photo.jpg")), 1u << 20);
+  EXPECT_EQ(fs::file_size(run.temp.Path("target/album/2024/photo.jpg")), 1u << 20);
 }
 
 TEST_F(ProgressLineTest, ThroughAPipeThereIsNone) {
   run.Start({"x"});
-  WaitForGate();
+  ASSERT_TRUE(run.WaitAtCopyGate()) << "the job never reached its copy";
   // Long enough for several ticks of a line, were there one.
   run.ReadErrorOutput(1000, "Plivex");
-  fs::remove(gate);
+  run.ReleaseCopies();
   EXPECT_EQ(run.Wait(), 0);
   EXPECT_EQ(run.errorOutput, "");
 }

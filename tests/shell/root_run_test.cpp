@@ -46,7 +46,7 @@ std::vector<std::string> Tree(const std::string& folder) {
     if (entry.is_symlink()) {
       line += "->" + fs::read_symlink(entry.path()).string();
     } else if (entry.is_regular_file()) {
-      line += "=" + ReadFileText(entry.path().string());
+      line += "=" + ReadFile(entry.path().string());
     } else {
       line += "/";
     }
@@ -62,25 +62,25 @@ std::vector<std::string> Tree(const std::string& folder) {
 class RootRun : public HeadlessRun {
  public:
   RootRun() {
-    chmod(temp.Path().c_str(), 0755);
+    chmod(temp.Path("").c_str(), 0755);
     for (const char* name : {"home", "home/src", "home/backup", "home/disk", "home/disk/backup",
                              "victim", "root-disk", "root-disk/backup", "secret"}) {
-      fs::create_directories(temp.Join(name));
+      fs::create_directories(temp.Path(name));
     }
-    WriteFileText(temp.Join("home/src/doc.txt"), "attacker's doc");
-    WriteFileText(temp.Join("victim/passwd"), "root's passwd");
-    WriteFileText(temp.Join("root-disk/backup/passwd"), "root's passwd");
-    WriteFileText(temp.Join("secret/key"), "root's key");
-    chmod(temp.Join("secret").c_str(), 0700);
+    WriteFileText(temp.Path("home/src/doc.txt"), "attacker's doc");
+    WriteFileText(temp.Path("victim/passwd"), "root's passwd");
+    WriteFileText(temp.Path("root-disk/backup/passwd"), "root's passwd");
+    WriteFileText(temp.Path("secret/key"), "root's key");
+    chmod(temp.Path("secret").c_str(), 0700);
     for (const char* name :
          {"home", "home/src", "home/src/doc.txt", "home/backup", "home/disk", "home/disk/backup"}) {
-      GiveToAttacker(temp.Join(name));
+      GiveToAttacker(temp.Path(name));
     }
   }
   // A synchronizing job with Auto Exit: a job that runs rewrites the file (2 is saved as 1).
   std::string JobSettings(const std::string& source, const std::string& target) {
     return "[Profile]\nSynchronize Target=1\nMinimize On Use=2\nAuto Exit=1\nSource Folder=" +
-           temp.Join(source) + "\nTarget Folder=" + temp.Join(target) + "\n";
+           temp.Path(source) + "\nTarget Folder=" + temp.Path(target) + "\n";
   }
   void Configure(const std::string& source, const std::string& target) {
     WriteFileText(SettingsPath(), JobSettings(source, target));
@@ -88,7 +88,7 @@ class RootRun : public HeadlessRun {
   std::vector<std::string> RootsFolders() {
     std::vector<std::string> all;
     for (const char* name : {"victim", "root-disk", "secret"}) {
-      for (const std::string& line : Tree(temp.Join(name))) all.push_back(name + ("/" + line));
+      for (const std::string& line : Tree(temp.Path(name))) all.push_back(name + ("/" + line));
     }
     return all;
   }
@@ -118,33 +118,33 @@ TEST(RootRunLinks, ALinkOfAnotherUserOnTheWayToEitherFolderRefusesTheJob) {
     RootRun run;
     std::string expectedErrors;
     if (c.sourceRefused) {
-      expectedErrors += HeadlessMessageText(kSourceLinkMessage, run.temp.Join("home/src/"));
+      expectedErrors += HeadlessMessageText(kSourceLinkMessage, run.temp.Path("home/src/"));
     }
     if (c.targetRefused) {
-      expectedErrors += HeadlessMessageText(kTargetLinkMessage, run.temp.Join(c.target));
+      expectedErrors += HeadlessMessageText(kTargetLinkMessage, run.temp.Path(c.target));
     }
     run.Configure("home/src/", c.target);
-    const std::string settings = ReadFileText(run.SettingsPath());
+    const std::string settings = ReadFile(run.SettingsPath());
     const std::vector<std::string> roots = run.RootsFolders();
-    ASSERT_TRUE(AsAttacker(run.temp.Path(), c.attackerChange)) << c.what;
-    const std::vector<std::string> home = Tree(run.temp.Join("home"));
+    ASSERT_TRUE(AsAttacker(run.temp.Path(""), c.attackerChange)) << c.what;
+    const std::vector<std::string> home = Tree(run.temp.Path("home"));
     EXPECT_EQ(run.Run({"x"}), kExitNotRun) << c.what;
     EXPECT_EQ(run.errorOutput, expectedErrors) << c.what;
     EXPECT_EQ(run.RootsFolders(), roots) << c.what;
-    EXPECT_EQ(Tree(run.temp.Join("home")), home) << c.what;
-    EXPECT_EQ(ReadFileText(run.SettingsPath()), settings) << c.what << ": the job ran";
+    EXPECT_EQ(Tree(run.temp.Path("home")), home) << c.what;
+    EXPECT_EQ(ReadFile(run.SettingsPath()), settings) << c.what << ": the job ran";
   }
 }
 
 TEST(RootRunLinks, RootsOwnLinksAreFollowed) {
   if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
   RootRun run;
-  fs::remove_all(run.temp.Join("home/disk"));
-  fs::create_directory_symlink("../root-disk", run.temp.Join("home/disk"));
+  fs::remove_all(run.temp.Path("home/disk"));
+  fs::create_directory_symlink("../root-disk", run.temp.Path("home/disk"));
   run.Configure("home/src/", "home/disk/backup/");
   EXPECT_EQ(run.Run({"x"}), 0);
   EXPECT_EQ(run.errorOutput, "");
-  EXPECT_EQ(Tree(run.temp.Join("root-disk")),
+  EXPECT_EQ(Tree(run.temp.Path("root-disk")),
             std::vector<std::string>({"backup/", "backup/doc.txt=attacker's doc"}));
 }
 
@@ -168,19 +168,19 @@ TEST(RootRunSettings, SettingsAnotherUserCouldHaveChosenAreNotRead) {
   };
   for (const Case& c : cases) {
     RootRun run;
-    TempFolder home;
-    chmod(home.Path().c_str(), 0755);
+    Sandbox home;
+    chmod(home.Path("").c_str(), 0755);
     std::string path = run.SettingsPath();
     if (!c.besideProgram) {
       // The program's folder is no longer root's own, so its settings are in XDG_CONFIG_HOME.
-      GiveToAttacker(run.temp.Path());
-      fs::create_directories(home.Join("config/plivex"));
-      std::string config = home.Join("config");
+      GiveToAttacker(run.temp.Path(""));
+      fs::create_directories(home.Path("config/plivex"));
+      std::string config = home.Path("config");
       if (c.change == 1) {
         GiveToAttacker(config);
       } else if (c.change == 3) {
-        config = home.Join("link");
-        fs::create_directory_symlink(home.Join("config"), config);
+        config = home.Path("link");
+        fs::create_directory_symlink(home.Path("config"), config);
         GiveToAttacker(config);
       }
       run.extraEnvironment = {"XDG_CONFIG_HOME=" + config};
@@ -189,15 +189,15 @@ TEST(RootRunSettings, SettingsAnotherUserCouldHaveChosenAreNotRead) {
     WriteFileText(path, run.JobSettings("home/src/", "home/backup/"));
     if (c.besideProgram && c.change == 1) GiveToAttacker(path);
     if (c.besideProgram && c.change == 2) chmod(path.c_str(), 0666);
-    const std::string settings = ReadFileText(path);
+    const std::string settings = ReadFile(path);
     EXPECT_EQ(run.Run({"x"}), c.refused ? kExitNotRun : kExitDone) << c.what;
     if (c.refused) {
       EXPECT_EQ(run.errorOutput, HeadlessMessageText(kSettingsNotTrustedMessage, path)) << c.what;
-      EXPECT_EQ(Tree(run.temp.Join("home/backup")), std::vector<std::string>()) << c.what;
-      EXPECT_EQ(ReadFileText(path), settings) << c.what;
+      EXPECT_EQ(Tree(run.temp.Path("home/backup")), std::vector<std::string>()) << c.what;
+      EXPECT_EQ(ReadFile(path), settings) << c.what;
     } else {
       EXPECT_EQ(run.errorOutput, "") << c.what;
-      EXPECT_EQ(Tree(run.temp.Join("home/backup")),
+      EXPECT_EQ(Tree(run.temp.Path("home/backup")),
                 std::vector<std::string>({"doc.txt=attacker's doc"}))
           << c.what;
     }
@@ -209,12 +209,12 @@ TEST(RootRunSettings, SettingsAnotherUserCouldHaveChosenAreNotRead) {
 TEST(UserRunModes, AUsersCopiesLoseSetuidAndSetgidAndPrivateFoldersStayPrivate) {
   if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
   HeadlessRun run;
-  fs::create_directory(run.temp.Join("source/private"));
-  WriteFileText(run.temp.Join("source/private/key"), "key");
-  fs::copy_file("/usr/bin/id", run.temp.Join("source/uid-tool"));
-  fs::copy_file("/usr/bin/id", run.temp.Join("source/gid-tool"));
+  fs::create_directory(run.temp.Path("source/private"));
+  WriteFileText(run.temp.Path("source/private/key"), "key");
+  fs::copy_file("/usr/bin/id", run.temp.Path("source/uid-tool"));
+  fs::copy_file("/usr/bin/id", run.temp.Path("source/gid-tool"));
   WriteFileText(run.SettingsPath(),
-                run.Settings(0, 0, run.temp.Join("source/"), run.temp.Join("target/")));
+                run.Settings(0, 0, run.temp.Path("source/"), run.temp.Path("target/")));
   run.AsUnprivilegedUser();
   struct Entry {
     const char* name;
@@ -228,12 +228,12 @@ TEST(UserRunModes, AUsersCopiesLoseSetuidAndSetgidAndPrivateFoldersStayPrivate) 
       {"private", 0700, 0700},
   };
   for (const Entry& e : entries)
-    chmod(run.temp.Join("source/" + std::string(e.name)).c_str(), e.source);
+    chmod(run.temp.Path("source/" + std::string(e.name)).c_str(), e.source);
   EXPECT_EQ(run.Run({"x"}), 0);
   EXPECT_EQ(run.errorOutput, "");
   for (const Entry& e : entries) {
     struct stat st = {};
-    ASSERT_EQ(lstat(run.temp.Join("target/" + std::string(e.name)).c_str(), &st), 0) << e.name;
+    ASSERT_EQ(lstat(run.temp.Path("target/" + std::string(e.name)).c_str(), &st), 0) << e.name;
     EXPECT_EQ(st.st_mode & 07777, e.expected) << e.name;
     EXPECT_EQ(st.st_uid, kAttacker) << e.name;
   }

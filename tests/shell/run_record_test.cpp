@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -23,29 +24,29 @@ void MakeBlockedFiles(HeadlessRun& run, int count) {
   const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   for (int i = 0; i < count; ++i) {
     const std::string name = "blocked" + std::to_string(10 + i);
-    WriteFileText(run.temp.Join("source/" + name), "new");
-    fs::create_directory(run.temp.Join("target/" + name));
-    utimensat(AT_FDCWD, run.temp.Join("target/" + name).c_str(), old, 0);
+    WriteFileText(run.temp.Path("source/" + name), "new");
+    fs::create_directory(run.temp.Path("target/" + name));
+    utimensat(AT_FDCWD, run.temp.Path("target/" + name).c_str(), old, 0);
   }
 }
 
 TEST(RunRecord, AJobWithFifteenFailuresLeavesEveryOneWholeInTheRecord) {
   HeadlessRun run;
-  const std::string source = run.temp.Join("source/");
-  const std::string target = run.temp.Join("target/");
+  const std::string source = run.temp.Path("source/");
+  const std::string target = run.temp.Path("target/");
   MakeBlockedFiles(run, 15);
   fs::create_directories(source + "new/deeper");
   WriteFileText(source + "new/a.txt", "a");
   WriteFileText(source + "new/deeper/b.txt", "b");
   WriteFileText(target + "stale.txt", "stale");
   WriteFileText(run.SettingsPath(), run.Settings(0, 0, source, target));
-  const std::string record = run.temp.Join("state/plivex/last-run.log");
+  const std::string record = run.temp.Path("state/plivex/last-run.log");
   WriteFileText(record, "the record of an earlier run\n");
 
   EXPECT_EQ(run.Run({"x"}), 1);
 
-  const std::vector<std::string> lines = Lines(ReadFileText(record));
-  ASSERT_EQ(lines.size(), 12u + 15u) << ReadFileText(record);
+  const std::vector<std::string> lines = Lines(ReadFile(record));
+  ASSERT_EQ(lines.size(), 12u + 15u) << ReadFile(record);
   EXPECT_EQ(lines[0], "Plivex: the last run");
   EXPECT_TRUE(
       std::regex_match(lines[1], std::regex("Started: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")))
@@ -73,7 +74,7 @@ TEST(RunRecord, AJobWithFifteenFailuresLeavesEveryOneWholeInTheRecord) {
   }
   // Only the record is left: no spool, no half-written new record.
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(run.temp.Join("state/plivex"))) {
+  for (const auto& entry : fs::directory_iterator(run.temp.Path("state/plivex"))) {
     names.push_back(entry.path().filename());
   }
   EXPECT_EQ(names, std::vector<std::string>{"last-run.log"});
@@ -83,10 +84,10 @@ TEST(RunRecord, AJobWithFifteenFailuresLeavesEveryOneWholeInTheRecord) {
 
 TEST(RunRecord, AVerboseRunThatDidEverythingSaysWhatItDidInOneLine) {
   HeadlessRun run;
-  const std::string source = run.temp.Join("source/");
+  const std::string source = run.temp.Path("source/");
   fs::create_directory(source + "sub");
   WriteFileText(source + "sub/a.txt", "a");
-  WriteFileText(run.SettingsPath(), run.Settings(0, 0, source, run.temp.Join("target/")));
+  WriteFileText(run.SettingsPath(), run.Settings(0, 0, source, run.temp.Path("target/")));
   for (const auto& arguments : {std::vector<std::string>{"x", "-v"}, {"--verbose", "X"}}) {
     EXPECT_EQ(run.Run(arguments), 0) << run.errorOutput;
     EXPECT_TRUE(std::regex_match(run.errorOutput,
@@ -101,14 +102,14 @@ TEST(RunRecord, AVerboseRunThatDidEverythingSaysWhatItDidInOneLine) {
 
 TEST(RunRecord, ARecordThatCannotBeWrittenIsNoFailureOfTheJob) {
   HeadlessRun run;
-  WriteFileText(run.temp.Join("source/a.txt"), "a");
+  WriteFileText(run.temp.Path("source/a.txt"), "a");
   WriteFileText(run.SettingsPath(),
-                run.Settings(0, 1, run.temp.Join("source/"), run.temp.Join("target/")));
+                run.Settings(0, 1, run.temp.Path("source/"), run.temp.Path("target/")));
   // A file where the record's folder should be.
-  WriteFileText(run.temp.Join("state"), "not a folder");
+  WriteFileText(run.temp.Path("state"), "not a folder");
   EXPECT_EQ(run.Run({"x"}), 0);
   EXPECT_EQ(run.errorOutput, "");
-  EXPECT_EQ(ReadFileText(run.temp.Join("target/a.txt")), "a");
+  EXPECT_EQ(ReadFile(run.temp.Path("target/a.txt")), "a");
 }
 
 }  // namespace

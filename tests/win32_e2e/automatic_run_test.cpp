@@ -22,7 +22,7 @@ TEST_P(RefusedAutomaticRun, ShowsTheMessageAndEndsWithoutSaving) {
       SettingsText(1, 0, 1, source, box.Path("missing\\")) + "[Other]\r\nKeep = me\r\n";
   WriteTextFile(box.Path("Plivex.ini"), settings);
   PlivexProcess plivex;
-  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder()), GetParam().arguments));
+  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Path("")), GetParam().arguments));
   const HWND message = plivex.WaitForMessageBox();
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(MessageText(message), kTargetMissingMessage);
@@ -52,7 +52,7 @@ class AcceptedAutomaticRun : public testing::Test {
     WriteTextFile(source_ + "sub\\file.txt", "contents");
     WriteTextFile(box_.Path("Plivex.ini"),
                   SettingsText(0, minimize, autoExit, source_, target_) + "[Other]\r\nKeep=me\r\n");
-    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder()), "x"));
+    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path("")), "x"));
   }
 
   Sandbox box_;

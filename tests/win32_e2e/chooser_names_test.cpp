@@ -13,8 +13,9 @@ TEST(FolderChooserNames, AFolderOfAnyNameIsOpenedShownAndSaved) {
   // Wine's browser gives up when a folder on its way changes while it walks down: its own folder
   // in C:\, and no other test running.
   Sandbox box("C:\\");
+  const std::string folderText = box.Path("");
   const std::wstring name = L"\u65e5\u672c-\u041e\u0440-\U0001F600";
-  std::wstring folder(box.Folder().begin(), box.Folder().end());
+  std::wstring folder(folderText.begin(), folderText.end());
   folder += name + L"\\";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   // The settings as the program writes such a folder: UTF-16 with its byte-order mark.
@@ -23,7 +24,7 @@ TEST(FolderChooserNames, AFolderOfAnyNameIsOpenedShownAndSaved) {
   bytes.append(reinterpret_cast<const char*>(settings.data()), settings.size() * sizeof(wchar_t));
   WriteTextFile(box.Path("Plivex.ini"), bytes);
   PlivexProcess plivex;
-  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder())));
+  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Path(""))));
   const HWND window = plivex.WaitForVisibleWindow();
   ASSERT_NE(window, nullptr);
 
@@ -42,7 +43,7 @@ TEST(FolderChooserNames, AFolderOfAnyNameIsOpenedShownAndSaved) {
   PostMessageA(window, WM_CLOSE, 0, 0);
   DWORD code = 1;
   ASSERT_TRUE(plivex.WaitForExit(code));
-  const std::wstring path(box.Folder().begin(), box.Folder().end());
+  const std::wstring path(folderText.begin(), folderText.end());
   wchar_t saved[1024] = L"";
   GetPrivateProfileStringW(L"Profile", L"Source Folder", L"", saved, 1024,
                            (path + L"Plivex.ini").c_str());

@@ -13,7 +13,7 @@ class Close : public testing::Test {
  protected:
   void Start(const std::string& settings) {
     WriteTextFile(box_.Path("Plivex.ini"), settings + kExtraSection);
-    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
+    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path(""))));
     window_ = plivex_.WaitForVisibleWindow();
     ASSERT_NE(window_, nullptr);
   }

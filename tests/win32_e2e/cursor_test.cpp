@@ -27,7 +27,7 @@ class Cursor : public testing::Test {
   // of the buttons.
   void Start(const std::string& settings = "") {
     if (!settings.empty()) WriteTextFile(box_.Path("Plivex.ini"), settings);
-    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
+    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path(""))));
     window_ = plivex_.WaitForVisibleWindow();
     ASSERT_NE(window_, nullptr);
     arrow_ = PointAt(100, 130);

@@ -56,7 +56,7 @@ TEST_F(FailureReport, AnInteractiveJobEndsWithAMessageListingTenItemsAndCounting
   const std::string target = box_.Path("target\\");
   MakeBlockedFiles(source, target, 12, held_);
   WriteTextFile(box_.Path("Plivex.ini"), SettingsText(0, 0, 0, source, target));
-  ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
+  ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path(""))));
   const HWND window = plivex_.WaitForVisibleWindow();
   ASSERT_NE(window, nullptr);
 
@@ -99,7 +99,7 @@ TEST_F(FailureReport, AnAutomaticRunWithAutoExitShowsNothingAndExitsWithOne) {
   const std::string target = box_.Path("target\\");
   MakeBlockedFiles(source, target, 1, held_);
   WriteTextFile(box_.Path("Plivex.ini"), SettingsText(0, 0, 1, source, target));
-  ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder()), "x"));
+  ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path("")), "x"));
   DWORD code = 0;
   ASSERT_TRUE(plivex_.WaitForExit(code)) << "waiting on a message nobody answers?";
   EXPECT_EQ(code, 1u);
@@ -117,7 +117,7 @@ TEST_F(FailureReport, AFileInUseIsKeptAndAnAutomaticRunStillEnds) {
                                   OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   WriteTextFile(box_.Path("Plivex.ini"), SettingsText(1, 0, 1, source, target));
-  ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder()), "x"));
+  ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path("")), "x"));
   DWORD code = 0;
   const int ended = plivex_.WaitForExit(code);
   CloseHandle(held);

@@ -13,7 +13,7 @@ class FolderChooser : public testing::Test {
   explicit FolderChooser(const std::string& parent = "") : box_(parent) {}
 
   void SetUp() override {
-    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
+    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path(""))));
     window_ = plivex_.WaitForVisibleWindow();
     ASSERT_NE(window_, nullptr);
   }
@@ -62,21 +62,21 @@ TEST_F(FolderChooserAtRoot, WithNoFolderItOpensAtTheProgramsFolderAndStoresItWit
     const HWND tree = FindTreeView(browser);
     ASSERT_NE(tree, nullptr);
     // The browser may still be walking down to the folder when it appears.
-    const std::string folder = box_.Folder().substr(0, box_.Folder().size() - 1);
+    const std::string folder = box_.Root();
     const std::string name = folder.substr(folder.rfind('\\') + 1);
     const std::wstring wideName(name.begin(), name.end());  // ASCII
     EXPECT_TRUE(WaitUntil([&] { return SelectedTreeItemText(tree) == wideName; }))
         << "expected " << name;
     ASSERT_TRUE(AnswerMessageBox(browser, IDOK));
     ASSERT_TRUE(Settle(window_));
-    EXPECT_EQ(LabelText(panel), box_.Folder());
+    EXPECT_EQ(LabelText(panel), box_.Path(""));
   }
   // The chosen folders are what a close saves.
   PostMessageA(window_, WM_CLOSE, 0, 0);
   DWORD code = 1;
   ASSERT_TRUE(plivex_.WaitForExit(code));
-  EXPECT_EQ(ProfileValue(box_.Path("Plivex.ini"), "Source Folder"), box_.Folder());
-  EXPECT_EQ(ProfileValue(box_.Path("Plivex.ini"), "Target Folder"), box_.Folder());
+  EXPECT_EQ(ProfileValue(box_.Path("Plivex.ini"), "Source Folder"), box_.Path(""));
+  EXPECT_EQ(ProfileValue(box_.Path("Plivex.ini"), "Target Folder"), box_.Path(""));
 }
 
 }  // namespace

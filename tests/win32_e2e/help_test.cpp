@@ -84,7 +84,7 @@ TEST(HelpButton, ThePagesAddressAndOptionsReachTheSystemsHtmlDialog) {
   ASSERT_TRUE(CopyFileA(standIn.c_str(), box.Path("MSHTML.DLL").c_str(), FALSE));
   const std::string record = box.Path("html-dialog.txt");
   ScopedEnvironment recordPath("PLIVEX_HTML_RECORD", record);
-  const std::string exe = PlivexProcess::InstallExe(box.Folder());
+  const std::string exe = PlivexProcess::InstallExe(box.Path(""));
   NativeLibraryFor standInTaken(exe, "mshtml");
   PlivexProcess plivex;
   ASSERT_TRUE(plivex.Start(exe));

@@ -9,7 +9,7 @@ namespace {
 class InactiveWindow : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
+    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path(""))));
     window_ = plivex_.WaitForVisibleWindow();
     ASSERT_NE(window_, nullptr);
     ASSERT_TRUE(Activate(other_.Handle())) << "the test's own window did not become active";

@@ -8,7 +8,7 @@ namespace {
 
 TEST(SingleInstance, SecondInstanceSaysSoAndEndsWithZero) {
   Sandbox box;
-  const std::string exe = PlivexProcess::InstallExe(box.Folder());
+  const std::string exe = PlivexProcess::InstallExe(box.Path(""));
   PlivexProcess first;
   ASSERT_TRUE(first.Start(exe));
   const HWND window = first.WaitForVisibleWindow();
@@ -40,10 +40,10 @@ TEST(SingleInstance, SecondInstanceSaysSoAndEndsWithZero) {
 TEST(SingleInstance, CopyUnderAnotherFileNameRunsBeside) {
   Sandbox box;
   PlivexProcess first;
-  ASSERT_TRUE(first.Start(PlivexProcess::InstallExe(box.Folder(), "-beside-a")));
+  ASSERT_TRUE(first.Start(PlivexProcess::InstallExe(box.Path(""), "-beside-a")));
   ASSERT_NE(first.WaitForVisibleWindow(), nullptr);
   PlivexProcess second;
-  ASSERT_TRUE(second.Start(PlivexProcess::InstallExe(box.Folder(), "-beside-b")));
+  ASSERT_TRUE(second.Start(PlivexProcess::InstallExe(box.Path(""), "-beside-b")));
   EXPECT_NE(second.WaitForVisibleWindow(), nullptr);
   EXPECT_EQ(second.MessageBoxWindow(), nullptr);
 }

@@ -34,7 +34,7 @@ TEST_P(JobStart, FolderActionsRightBehindTheRunCommandDoNothing) {
   }
   WriteTextFile(box.Path("Plivex.ini"), SettingsText(0, 0, 0, source, target));
   PlivexProcess plivex;
-  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder())));
+  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Path(""))));
   const HWND window = plivex.WaitForVisibleWindow();
   ASSERT_NE(window, nullptr);
   // Both are queued before the window handles the first, so the second comes before anything

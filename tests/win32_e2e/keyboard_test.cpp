@@ -12,7 +12,7 @@ class Keyboard : public testing::Test {
  protected:
   void Start(const std::string& settings = "") {
     if (!settings.empty()) WriteTextFile(box_.Path("Plivex.ini"), settings);
-    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
+    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path(""))));
     window_ = plivex_.WaitForVisibleWindow();
     ASSERT_NE(window_, nullptr);
     thread_ = GetWindowThreadProcessId(window_, nullptr);

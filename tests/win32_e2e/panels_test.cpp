@@ -15,7 +15,7 @@ struct ClickCase {
 TEST(FolderPanels, ClickInsideAFrameReportsTheMissingFolderAndOutsideDoesNothing) {
   Sandbox box;
   PlivexProcess plivex;
-  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder())));
+  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Path(""))));
   const HWND window = plivex.WaitForVisibleWindow();
   ASSERT_NE(window, nullptr);
   // The cursor is one of the two ways to hit a panel: keep it off the window.
@@ -61,7 +61,7 @@ TEST(FolderPanels, AClickStartsTheSystemsFileBrowserWithTheFolderAsItIs) {
   ASSERT_TRUE(CopyFileA(BuildFilePath(PLIVEX_EXPLORER_STAND_IN).c_str(),
                         box.Path("explorer.exe").c_str(), FALSE));
   PlivexProcess plivex;
-  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder())));
+  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Path(""))));
   const HWND window = plivex.WaitForVisibleWindow();
   ASSERT_NE(window, nullptr);
   SetCursorPos(0, 0);

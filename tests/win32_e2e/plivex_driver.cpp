@@ -25,26 +25,6 @@ std::string PlivexExePath() {
   return BuildFilePath(PLIVEX_EXE);
 }
 
-Sandbox::Sandbox(const std::string& parent) {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  if (!parent.empty()) lstrcpynA(temp, parent.c_str(), sizeof temp);
-  static int counter = 0;
-  for (;;) {
-    std::ostringstream name;
-    name << temp << "plivex-e2e-" << GetCurrentProcessId() << "-" << ++counter << "\\";
-    if (CreateDirectoryA(name.str().c_str(), nullptr)) {
-      folder_ = name.str();
-      return;
-    }
-  }
-}
-
-Sandbox::~Sandbox() {
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
-}
-
 void WriteTextFile(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << bytes;

@@ -8,21 +8,7 @@
 #include <string>
 #include <vector>
 
-// A fresh folder under the temporary folder, removed with everything in it by the destructor.
-class Sandbox {
- public:
-  // parent: the folder to make it in, ending in a backslash; empty for the temporary folder.
-  explicit Sandbox(const std::string& parent = "");
-  ~Sandbox();
-  Sandbox(const Sandbox&) = delete;
-  Sandbox& operator=(const Sandbox&) = delete;
-  // The folder, ending in a backslash.
-  const std::string& Folder() const { return folder_; }
-  std::string Path(const std::string& relative) const { return folder_ + relative; }
-
- private:
-  std::string folder_;
-};
+#include "common/sandbox.h"
 
 void WriteTextFile(const std::string& path, const std::string& bytes);
 // The whole file; empty when it cannot be read.

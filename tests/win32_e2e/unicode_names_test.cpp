@@ -84,8 +84,8 @@ const wchar_t* const kNames[] = {
 
 TEST(UnicodeNames, EveryNameIsShownBackedUpKeptAndPruned) {
   Sandbox box;
-  const std::wstring source = Wide(box.Folder()) + L"\u6e90-\u041e-\U0001F600\\";
-  const std::wstring target = Wide(box.Folder()) + L"target\\";
+  const std::wstring source = Wide(box.Path("")) + L"\u6e90-\u041e-\U0001F600\\";
+  const std::wstring target = Wide(box.Path("")) + L"target\\";
   CreateDirectoryW(Long(source).c_str(), nullptr);
   CreateDirectoryW(Long(target).c_str(), nullptr);
   for (const wchar_t* name : kNames) {
@@ -100,7 +100,7 @@ TEST(UnicodeNames, EveryNameIsShownBackedUpKeptAndPruned) {
                        L"Auto Exit=0\r\nSource Folder=" +
                            source + L"\r\nTarget Folder=" + target + L"\r\n");
   PlivexProcess plivex;
-  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Folder())));
+  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Path(""))));
   const HWND window = plivex.WaitForVisibleWindow();
   ASSERT_NE(window, nullptr);
   const HWND sourceLabel = GetWindow(window, GW_CHILD);

@@ -54,7 +54,7 @@ class WindowLayout : public testing::Test {
     MakeFolders(box_.Path("target"));
     WriteTextFile(box_.Path("Plivex.ini"),
                   SettingsText(1, 0, 1, box_.Path("source\\"), box_.Path("target\\")));
-    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Folder())));
+    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path(""))));
     window_ = plivex_.WaitForVisibleWindow();
     ASSERT_NE(window_, nullptr);
     ASSERT_TRUE(Settle(window_));

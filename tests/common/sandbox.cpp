@@ -1,4 +1,4 @@
-#include "engine/sandbox.h"
+#include "common/sandbox.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,11 +24,13 @@ void MakeFolder(const std::string& path) {
   fs::create_directory(HostPath(path));
 }
 
+void WriteFileText(const std::string& path, const std::string& content) {
+  std::ofstream out(HostPath(path), std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
 void WriteFile(const std::string& path, const std::string& content, int64_t time) {
-  {
-    std::ofstream out(HostPath(path), std::ios::binary | std::ios::trunc);
-    out << content;
-  }
+  WriteFileText(path, content);
   SetWriteTime(path, time);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A private temporary folder per test, removed with everything inside by the destructor, and the
-// few file helpers the engine tests build their trees with. Paths are the engine's path texts.
+// The one temporary folder of every test suite: a private folder per test, removed with everything
+// inside by the destructor, and the few file helpers tests build their trees with. Paths are the
+// engine's path texts (UTF-8, the platform's separators).
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,14 +14,19 @@ extern const int64_t kBaseTime;
 
 class Sandbox {
  public:
+  // Made in the system's temporary folder (TMPDIR, or TMP/TEMP on Windows).
   Sandbox();
+  // Made in `parent`. When the folder cannot be made, throws std::runtime_error naming the parent
+  // and the reason: the test stops there, never going on with a path that is not its own.
+  explicit Sandbox(const std::string& parent);
   ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
   // The sandbox's folder, without a trailing separator.
   const std::string& Root() const { return root_; }
-  // Root joined with a relative path written with '/', turned into the platform's separators.
+  // Root joined with a relative path written with '/', turned into the platform's separators;
+  // Path("") is the root with a trailing separator.
   std::string Path(const std::string& relative) const;
 
  private:
@@ -34,6 +40,8 @@ std::filesystem::path HostPath(const std::string& path);
 void MakeFolder(const std::string& path);
 // Writes the file and gives it the last-write time.
 void WriteFile(const std::string& path, const std::string& content, int64_t time = kBaseTime);
+// Writes the file, which keeps the time of now.
+void WriteFileText(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 int64_t WriteTime(const std::string& path);
 void SetWriteTime(const std::string& path, int64_t time);
@@ -43,7 +51,9 @@ void SetWriteTimeSeconds(const std::string& path, int64_t seconds);
 void MakeHidden(const std::string& path);
 // Hidden and read-only as the platform knows them (the name is the caller's: ".x" hides on Linux).
 void MakeHiddenReadOnly(const std::string& path);
-// Removes a tree whatever its depth and permissions.
+// Removes a tree whatever its depth, its names and its folders' permissions, without a shell. It
+// never goes on through a link, nor into another file system mounted inside (on Windows, any
+// reparse point): those stay, reported on stderr with whatever else could not go.
 void RemoveTree(const std::string& path);
 
 // Every entry below the folder, sorted, relative with '/' between names: "sub/" for a folder,
@@ -52,8 +62,3 @@ std::vector<std::string> Snapshot(const std::string& folder);
 
 // 1 while a copy into the folder has a temporary open or visible there.
 int CopyTempVisible(const std::string& folder);
-// Big enough that a copy is seen running. Smaller on Windows: wine's CopyFileExA never calls
-// the progress routine, so there a stop waits for the whole file.
-extern const int64_t kLargeCopySize;
-// Makes a file of the size without writing its data (sparse where the file system allows).
-void MakeLargeFile(const std::string& path, int64_t size, int64_t time);

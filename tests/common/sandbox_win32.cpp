@@ -1,14 +1,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/sandbox.h"
 #include "engine/fs.h"
-#include "engine/sandbox.h"
 #include "engine/wide_path_win32.h"
 
 const int64_t kTick = 1;
@@ -51,18 +53,28 @@ std::vector<std::string> Snapshot(const std::string& folder) {
   return entries;
 }
 
-Sandbox::Sandbox() {
-  wchar_t temp[MAX_PATH];
-  const DWORD length = GetTempPathW(MAX_PATH, temp);
-  std::string base = Utf8Text(temp, length);
-  if (!base.empty() && base.back() == '\\') base.pop_back();
-  for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-    const std::string candidate = base + "\\plivex-engine-" +
-                                  std::to_string(GetCurrentProcessId()) + "-" +
-                                  std::to_string(GetTickCount() + attempt);
+static std::string SystemTempFolder() {
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  return Utf8Text(temp, length);
+}
+
+Sandbox::Sandbox() : Sandbox(SystemTempFolder()) {}
+
+Sandbox::Sandbox(const std::string& parent) {
+  std::string base = parent;
+  while (!base.empty() && base.back() == '\\') base.pop_back();
+  for (unsigned attempt = 0;; ++attempt) {
+    const std::string candidate = base + "\\plivex-test-" + std::to_string(GetCurrentProcessId()) +
+                                  "-" + std::to_string(GetTickCount() + attempt);
     if (CreateDirectoryW(LongPath(candidate).c_str(), nullptr)) {
       root_ = candidate;
       return;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS || attempt == 1000) {
+      throw std::runtime_error("the test's temporary folder could not be made in " + parent +
+                               ": error " + std::to_string(error));
     }
   }
 }
@@ -91,8 +103,6 @@ void SetWriteTimeSeconds(const std::string& path, int64_t seconds) {
   SetWriteTime(path, (seconds + 11644473600ll) * 10000000ll);
 }
 
-const int64_t kLargeCopySize = 256ll << 20;
-
 void MakeHidden(const std::string& path) {
   SetFileAttributesW(LongPath(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
 }
@@ -101,23 +111,39 @@ void MakeHiddenReadOnly(const std::string& path) {
   SetFileAttributesW(LongPath(path).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
 }
 
-static void RemoveTreeAt(const std::wstring& path) {
+// A link (any reparse point) goes as itself and is never entered: a junction inside the tree may
+// lead to a folder that is not the test's.
+static void RemoveTreeAt(const std::wstring& path, std::vector<std::string>& kept) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (DeleteFileW(path.c_str())) return;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!DeleteFileW(path.c_str()))
+      kept.push_back(Utf8Text(path) + ": error " + std::to_string(GetLastError()));
+    return;
+  }
   WIN32_FIND_DATAW data;
-  const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &data);
+  const HANDLE search = attributes & FILE_ATTRIBUTE_REPARSE_POINT
+                            ? INVALID_HANDLE_VALUE
+                            : FindFirstFileW((path + L"\\*").c_str(), &data);
   if (search != INVALID_HANDLE_VALUE) {
     do {
       const std::wstring name = data.cFileName;
-      if (name != L"." && name != L"..") RemoveTreeAt(path + L"\\" + name);
+      if (name != L"." && name != L"..") RemoveTreeAt(path + L"\\" + name, kept);
     } while (FindNextFileW(search, &data));
     FindClose(search);
   }
-  RemoveDirectoryW(path.c_str());
+  // A folder that still holds what stayed is told by those entries.
+  if (!RemoveDirectoryW(path.c_str()) && GetLastError() != ERROR_DIR_NOT_EMPTY) {
+    kept.push_back(Utf8Text(path) + ": error " + std::to_string(GetLastError()));
+  }
 }
 
 void RemoveTree(const std::string& path) {
-  if (!path.empty()) RemoveTreeAt(LongPath(path));
+  if (path.empty()) return;
+  std::vector<std::string> kept;
+  RemoveTreeAt(LongPath(path), kept);
+  for (const std::string& line : kept) std::fprintf(stderr, "could not remove %s\n", line.c_str());
 }
 
 int CopyTempVisible(const std::string& folder) {
@@ -130,16 +156,4 @@ int CopyTempVisible(const std::string& folder) {
   } while (FindNextFileW(search, &data));
   FindClose(search);
   return seen;
-}
-
-void MakeLargeFile(const std::string& path, int64_t size, int64_t time) {
-  const HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  LARGE_INTEGER end;
-  end.QuadPart = size;
-  SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-  SetEndOfFile(file);
-  CloseHandle(file);
-  SetWriteTime(path, time);
 }

@@ -1,4 +1,4 @@
-#include "engine/host_files_win32.h"
+#include "common/host_files_win32.h"
 
 #include <windows.h>
 
