@@ -125,7 +125,12 @@ TEST(HeadlessTest, TermSignalStopsTheJobInTheMiddleOfACopyAndSaves) {
   EXPECT_EQ(run.Wait(), 0);
   EXPECT_EQ(run.errorOutput, "");
 
-  EXPECT_EQ(Snapshot(target), std::vector<std::string>{"big.bin=old backup"});
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(target)) {
+    names.push_back(fs::relative(entry.path(), target).string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"big.bin"}) << "no temporary, nothing after the stop";
+  EXPECT_TRUE(ReadFile(target + "big.bin") == "old backup") << "the old backup is kept whole";
   const std::string record = ReadFile(run.temp.Path("state/plivex/last-run.log"));
   EXPECT_NE(record.find("\nEnded: stopped by the user\nFiles copied: 0\n"), std::string::npos)
       << record;
