@@ -2,12 +2,19 @@
 
 #include <thread>
 
-#include "engine/copy_gate.h"
+#include "common/copy_gate.h"
 #include "engine/walk_fixture.h"
 
 namespace {
 
 using Tree = std::vector<std::string>;
+
+// The entries of a snapshot without their content, which may be megabytes.
+Tree Names(const Tree& snapshot) {
+  Tree names;
+  for (const std::string& entry : snapshot) names.push_back(entry.substr(0, entry.find('=')));
+  return names;
+}
 
 TEST(Stop, AStopRequestedBeforeTheWalksCopiesAndDeletesNothing) {
   WalkFixture f;
@@ -24,7 +31,9 @@ TEST(Stop, AStopRequestedBeforeTheWalksCopiesAndDeletesNothing) {
 TEST(Stop, AStopDuringACopyKeepsTheOldFileAndLeavesNoTemporary) {
   WalkFixture f;
   WriteFile(f.T("big"), "old target", kBaseTime);
-  WriteFile(f.S("big"), std::string(3 << 20, 'n'), kBaseTime + kTick);
+  // Larger than one kernel copy (8 MiB) and one read of the Windows copy (1 MiB): the stop
+  // comes between two of them.
+  WriteFile(f.S("big"), std::string(20 << 20, 'n'), kBaseTime + kTick);
 
   CloseCopyGate();
   std::thread worker([&] { f.Run(0); });
@@ -40,10 +49,10 @@ TEST(Stop, AStopDuringACopyKeepsTheOldFileAndLeavesNoTemporary) {
   EXPECT_EQ(f.result.end, JobEnd::kStoppedByUser);
   EXPECT_EQ(f.result.failures.count, 0u) << "a copy cut short by the user's stop is no failure";
   EXPECT_EQ(f.result.counts.filesCopied, 0u);
-  EXPECT_EQ(ReadFile(f.T("big")), "old target");
+  EXPECT_TRUE(ReadFile(f.T("big")) == "old target") << "the old file is kept whole";
   EXPECT_EQ(WriteTime(f.T("big")), kBaseTime);
   EXPECT_EQ(CopyTempVisible(f.target), 0);
-  EXPECT_EQ(Snapshot(f.target), (Tree{"big=old target"}));
+  EXPECT_EQ(Names(Snapshot(f.target)), Tree{"big"});
 }
 
 // Every thread of a job stops at a stop: each copy under way keeps the old file or none, no

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "common/copy_gate.h"
 #include "common/sandbox.h"
 #include "engine/paths.h"
 #include "engine/stop.h"
@@ -346,29 +347,27 @@ TEST_F(JobRunnerTest, CloseArrivingDuringACloseChangesNothing) {
   EXPECT_EQ(view.destroyed, 2);
 }
 
-TEST_F(JobRunnerTest, CloseDuringALongJobAnsweredYesStopsItAndLeavesNoPartialFile) {
-  // One large file first (the top folder's files are copied before any subfolder), then many.
-  {
-    std::ofstream big(temp.Path("source/big.bin"), std::ios::binary);
-    std::string block(1 << 20, 'x');
-    for (int i = 0; i < 256; ++i) {
-      block[0] = static_cast<char>(i);
-      big.write(block.data(), static_cast<std::streamsize>(block.size()));
-    }
-  }
-  for (int folder = 0; folder < 10; ++folder) {
-    const std::string name = temp.Path("source/many" + std::to_string(folder));
-    fs::create_directory(name);
-    for (int file = 0; file < 100; ++file) {
-      WriteFileText(name + kSeparator + std::to_string(file) + ".txt", "small file");
-    }
-  }
-  const auto sourceFiles = FilesBelow(appState.sourceFolder);
+// The close comes while a copy is surely under way, held at the gate, which opens only once the
+// close has asked for the stop and waits for the worker.
+TEST_F(JobRunnerTest, CloseDuringACopyAnsweredYesStopsItAndLeavesNoPartialFile) {
+  // Only a file larger than one kernel copy (8 MiB) and a folder after it: the top folder's files
+  // are copied before any subfolder, so the gate holds that file's copy in its middle.
+  fs::remove(temp.Path("source/a.txt"));
+  fs::remove_all(temp.Path("source/sub"));
+  WriteFileText(temp.Path("source/big.bin"), std::string(20 << 20, 'b'));
+  fs::create_directory(temp.Path("source/later"));
+  WriteFileText(temp.Path("source/later/a.txt"), "a");
   SetBoxes(1, 0, 1);
+  CloseCopyGate();
   StartJob();
-  // Wait until the copy of the large file is under way in the target.
-  ASSERT_TRUE(view.WaitFor([&] { return !fs::is_empty(appState.targetFolder); }));
+  // The window keeps handling the worker's requests while the test waits.
+  const bool held = view.WaitFor([] { return CopyWaitsAtGate() == 1; });
+  if (!held) OpenCopyGate();
+  ASSERT_TRUE(held) << "the job never reached its copy";
+  const int tempWhileHeld = CopyTempVisible(temp.Path("target"));
   view.answer = 1;
+  // At the first request the close handles while it waits for the worker, after the stop.
+  view.duringPump = [] { OpenCopyGate(); };
   EXPECT_EQ(RequestClose(), 1);
   EXPECT_EQ(appState.jobActive.load(), 0) << "the close waits for the worker";
   EXPECT_EQ(view.calls.back(), "Destroy");
@@ -376,14 +375,11 @@ TEST_F(JobRunnerTest, CloseDuringALongJobAnsweredYesStopsItAndLeavesNoPartialFil
   EXPECT_EQ(view.flashes, 0);
   EXPECT_EQ(ReadSetting(appState.settingsPath, "Profile", "Auto Exit"), "1") << "the close saves";
 
-  const auto targetFiles = FilesBelow(appState.targetFolder);
-  EXPECT_LT(targetFiles.size(), sourceFiles.size()) << "the job was stopped, not finished";
-  for (const auto& [name, size] : targetFiles) {
-    const auto match = std::find_if(sourceFiles.begin(), sourceFiles.end(),
-                                    [&](const auto& file) { return file.first == name; });
-    ASSERT_NE(match, sourceFiles.end()) << "left behind: " << name;
-    EXPECT_EQ(size, match->second) << "partly written: " << name;
-  }
+  EXPECT_EQ(tempWhileHeld, 1);
+  EXPECT_EQ(CopyTempVisible(temp.Path("target")), 0);
+  EXPECT_EQ(FilesBelow(appState.targetFolder), (std::vector<std::pair<std::string, uintmax_t>>{}))
+      << "no partial file, nothing after the stop";
+  EXPECT_TRUE(fs::is_empty(appState.targetFolder));
 }
 
 }  // namespace

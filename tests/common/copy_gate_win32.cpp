@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/copy_gate.h"
+#include "common/copy_gate.h"
 
 namespace {
 

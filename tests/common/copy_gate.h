@@ -8,6 +8,9 @@
 void CloseCopyGate();
 // 1 once a copy waits at the closed gate; 0 after a deadline that only bounds a broken run.
 int WaitForCopyAtGate();
+// 1 while a copy waits at the closed gate, without waiting: for a thread that must keep handling
+// the job's requests meanwhile.
+int CopyWaitsAtGate();
 // Lets every waiting and later copy through.
 void OpenCopyGate();
 

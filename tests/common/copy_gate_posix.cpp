@@ -1,7 +1,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "engine/copy_gate.h"
+#include "common/copy_gate.h"
 
 void HookCopies() {}
 

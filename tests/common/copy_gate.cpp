@@ -1,4 +1,4 @@
-#include "engine/copy_gate.h"
+#include "common/copy_gate.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +28,11 @@ void CloseCopyGate() {
 int WaitForCopyAtGate() {
   std::unique_lock<std::mutex> lock(mutex);
   return changed.wait_for(lock, kDeadline, [] { return waiting != 0; }) ? 1 : 0;
+}
+
+int CopyWaitsAtGate() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return closed && waiting ? 1 : 0;
 }
 
 void OpenCopyGate() {
