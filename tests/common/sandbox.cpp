@@ -24,6 +24,16 @@ void MakeFolder(const std::string& path) {
   fs::create_directory(HostPath(path));
 }
 
+std::string MakeDeepFolder(const std::string& top, size_t length) {
+  MakeFolder(top);
+  std::string below;
+  while (top.size() + below.size() < length) {
+    below += kSeparator + std::string(40, 'd');
+    MakeFolder(top + below);
+  }
+  return below;
+}
+
 void WriteFileText(const std::string& path, const std::string& content) {
   std::ofstream out(HostPath(path), std::ios::binary | std::ios::trunc);
   out << content;

@@ -38,6 +38,9 @@ class Sandbox {
 std::filesystem::path HostPath(const std::string& path);
 
 void MakeFolder(const std::string& path);
+// Makes the folder `top` and below it a chain of folders whose path runs past `length` characters
+// (on Windows far beyond MAX_PATH); returns the chain's names below `top`, each after a separator.
+std::string MakeDeepFolder(const std::string& top, size_t length);
 // Writes the file and gives it the last-write time.
 void WriteFile(const std::string& path, const std::string& content, int64_t time = kBaseTime);
 // Writes the file, which keeps the time of now.

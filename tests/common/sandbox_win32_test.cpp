@@ -8,15 +8,10 @@ namespace {
 
 TEST(SandboxWin32, RemoveTreeGoesBeyondMaxPath) {
   Sandbox box;
-  std::string relative = "deep";
-  MakeFolder(box.Path(relative));
-  while (box.Path(relative).size() < 600) {
-    relative += "\\" + std::string(40, 'n');
-    MakeFolder(box.Path(relative));
-  }
-  WriteFile(box.Path(relative + "\\guarded.txt"), "x");
-  MakeHiddenReadOnly(box.Path(relative + "\\guarded.txt"));
-  ASSERT_EQ(PathExists(box.Path(relative + "\\guarded.txt")), 1);
+  const std::string bottom = box.Path("deep") + MakeDeepFolder(box.Path("deep"), 600);
+  WriteFile(bottom + "\\guarded.txt", "x");
+  MakeHiddenReadOnly(bottom + "\\guarded.txt");
+  ASSERT_EQ(PathExists(bottom + "\\guarded.txt"), 1);
   RemoveTree(box.Path("deep"));
   EXPECT_EQ(PathExists(box.Path("deep")), 0);
 }

@@ -33,12 +33,7 @@ TEST(PathsWin32, NamesMatchWhateverTheirCase) {
 TEST(PathsWin32, ShellDeleteRemovesATreeBeyondMaxPath) {
   Sandbox box;
   // Deeper than MAX_PATH and than the shell's own delete reaches: the whole tree goes.
-  std::string relative = "long";
-  MakeFolder(box.Path(relative));
-  while (box.Path(relative).size() < 600) {
-    relative += "\\" + std::string(40, 'n');
-    MakeFolder(box.Path(relative));
-  }
+  const std::string relative = "long" + MakeDeepFolder(box.Path("long"), 600);
   WriteFile(box.Path(relative + "\\f.txt"), "x");
   ShellDelete(box.Path(relative));
   EXPECT_EQ(PathExists(box.Path(relative)), 0);

@@ -92,12 +92,8 @@ namespace {
 // second run rewrites nothing, and once the source lacks it the whole tree is pruned.
 TEST(WalkWin32, ATreeBeyondMaxPathIsCopiedAndPruned) {
   WalkFixture f;
-  std::string relative = "deep";
-  MakeFolder(f.S(relative));
-  while (f.T(relative).size() < 600) {
-    relative += "\\" + std::string(40, 'd');
-    MakeFolder(f.S(relative));
-  }
+  // The target's paths are as long as the source's ("source" and "target").
+  const std::string relative = "deep" + MakeDeepFolder(f.S("deep"), 600);
   WriteFile(f.S(relative + "\\bottom.txt"), "bottom");
   WriteFile(f.S("top.txt"), "top");
   f.Run(1);
