@@ -60,13 +60,15 @@ TEST(Stop, AStopDuringACopyKeepsTheOldFileAndLeavesNoTemporary) {
 TEST(Stop, AStopOnSeveralThreadsLeavesNoPartialFile) {
   WalkFixture f;
   const std::string data(1 << 20, 'n');
+  const std::string copied = "big=" + data;
   for (int i = 0; i < 16; ++i) {
-    const std::string folder = "f" + std::to_string(i) + "/";
+    // Not "f" + std::to_string(i): GCC 12 at -O3 warns of an overlap that cannot happen.
+    const std::string folder = std::string("f").append(std::to_string(i));
     MakeFolder(f.S(folder));
-    WriteFile(f.S(folder + "big"), data, kBaseTime + kTick);
+    WriteFile(f.S(folder + "/big"), data, kBaseTime + kTick);
     if (i % 2 == 0) {
       MakeFolder(f.T(folder));
-      WriteFile(f.T(folder + "big"), "old target", kBaseTime);
+      WriteFile(f.T(folder + "/big"), "old target", kBaseTime);
     }
   }
   f.threads = 4;
@@ -81,11 +83,11 @@ TEST(Stop, AStopOnSeveralThreadsLeavesNoPartialFile) {
   EXPECT_EQ(f.result.end, JobEnd::kStoppedByUser);
   EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
   for (int i = 0; i < 16; ++i) {
-    const std::string folder = "f" + std::to_string(i);
+    const std::string folder = std::string("f").append(std::to_string(i));
     if (!PathExists(f.T(folder))) continue;
     EXPECT_EQ(CopyTempVisible(f.T(folder)), 0) << folder;
     for (const std::string& entry : Snapshot(f.T(folder))) {
-      EXPECT_TRUE(entry == "big=old target" || entry == "big=" + data)
+      EXPECT_TRUE(entry == "big=old target" || entry == copied)
           << folder << " holds " << entry.substr(0, 40);
     }
   }
