@@ -9,11 +9,16 @@ namespace {
 // Written by hand with an extra section and blanks, so any save shows in the bytes.
 const char kExtraSection[] = "[Other]\r\nKeep=me\r\n";
 
+// A file's text for a failure message: a big one by its size only.
+std::string Shown(const std::string& text) {
+  return text.size() <= 64 ? text : std::to_string(text.size()) + " bytes";
+}
+
 class Close : public testing::Test {
  protected:
-  void Start(const std::string& settings) {
+  void Start(const std::string& settings, const ProgramCopyGate* gate = nullptr) {
     WriteTextFile(box_.Path("Plivex.ini"), settings + kExtraSection);
-    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path(""))));
+    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path("")), "", gate));
     window_ = plivex_.WaitForVisibleWindow();
     ASSERT_NE(window_, nullptr);
   }
@@ -60,21 +65,20 @@ TEST_F(Close, WhileIdleSavesTheControlsWithoutAQuestion) {
 
 class CloseDuringJob : public Close {
  protected:
-  // A job long enough to be caught working: many big files whose blocks the copy must write.
-  // Each is small enough that a stop waiting for the file in hand still comes quickly.
-  static constexpr int kFiles = 96;
-  static constexpr long long kFileSize = 64LL << 20;
-
+  // The job is caught at the first read of a file with an older backup in the target, larger
+  // than one read, so a stop lands in the middle of its copy.
   void SetUp() override {
     source_ = box_.Path("source\\");
     target_ = box_.Path("target\\");
-    MakeFolders(source_ + "big");
+    MakeFolders(source_);
     MakeFolders(target_);
-    for (int i = 0; i < kFiles; ++i) {
-      MakeSparseFile(source_ + "big\\file" + std::to_string(i) + ".bin", kFileSize);
-    }
-    Start(SettingsText(0, 0, 0, source_, target_));
+    content_.assign(3 << 20, 'n');
+    WriteFile(source_ + "big.bin", content_, kBaseTime + 600 * 10000000LL);
+    WriteFile(target_ + "big.bin", "old backup", kBaseTime);
+    gate_.Close();
+    Start(SettingsText(0, 0, 0, source_, target_), &gate_);
     SendCommand(window_, 16);
+    ASSERT_TRUE(gate_.WaitForCopy()) << "the job never reached a copy";
     ASSERT_TRUE(WaitUntil([&] { return WindowText(window_) == "Plivex: Working..."; }));
   }
 
@@ -93,7 +97,8 @@ class CloseDuringJob : public Close {
     return box;
   }
 
-  std::string source_, target_;
+  std::string source_, target_, content_;
+  ProgramCopyGate gate_{box_.Path("")};
 };
 
 TEST_F(CloseDuringJob, WorkingStateDisablesControlsGreysLabelsAndIgnoresPanels) {
@@ -112,30 +117,43 @@ TEST_F(CloseDuringJob, WorkingStateDisablesControlsGreysLabelsAndIgnoresPanels) 
   MoveToCorner(window_, 1);
   EXPECT_TRUE(WaitUntil([&] { return DarkestPixel(sourceLabel) == gray; }))
       << std::hex << DarkestPixel(sourceLabel) << " instead of " << gray;
+  EXPECT_EQ(WindowText(window_), "Plivex: Working...") << "the job was not held while checked";
+  EXPECT_EQ(Shown(ReadTextFile(target_ + "big.bin")), "old backup") << "the copy was not held";
 }
 
-TEST_F(CloseDuringJob, NoKeepsTheJobAndYesStopsItWithoutAPartialFile) {
-  HWND box = RequestClose();
+TEST_F(CloseDuringJob, NoKeepsTheJobWhichEndsWithTheFileWhole) {
+  const HWND box = RequestClose();
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(AnswerMessageBox(box, IDNO));
-  const long long afterNo = TreeBytes(target_);
-  ASSERT_TRUE(WaitUntil([&] { return TreeBytes(target_) > afterNo; }))
-      << "the job should go on after No";
+  ASSERT_TRUE(Settle(window_));
   EXPECT_EQ(WindowText(window_), "Plivex: Working...");
   EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_EQ(Shown(ReadTextFile(target_ + "big.bin")), "old backup");
 
-  box = RequestClose();
+  gate_.Open();
+  ASSERT_TRUE(WaitUntil([&] { return WindowText(window_) == "Plivex"; }))
+      << "the job did not end after No";
+  EXPECT_TRUE(plivex_.Running());
+  EXPECT_EQ(Shown(ReadTextFile(target_ + "big.bin")), Shown(content_));
+  int files = 0;
+  TreeBytes(target_, &files);
+  EXPECT_EQ(files, 1) << "a temporary stayed";
+}
+
+TEST_F(CloseDuringJob, YesStopsItWithoutAPartialFile) {
+  const HWND box = RequestClose();
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(AnswerMessageBox(box, IDYES));
+  ASSERT_TRUE(WaitForStopRequest(window_));
+  gate_.Open();
   DWORD code = 1;
   ASSERT_TRUE(plivex_.WaitForExit(code));
   EXPECT_EQ(code, 0u);
-
-  int copied = 0;
-  const long long bytes = TreeBytes(target_, &copied);
-  EXPECT_LT(bytes, kFiles * kFileSize) << "the job should have been stopped early";
-  // Every file in the target is whole: a stopped copy leaves nothing under the real name.
-  EXPECT_EQ(bytes, copied * kFileSize) << copied << " files, " << bytes << " bytes";
+  // The stop came in the middle of the copy: the old backup stays whole, no temporary is left.
+  EXPECT_EQ(Shown(ReadTextFile(target_ + "big.bin")), "old backup");
+  int files = 0;
+  TreeBytes(target_, &files);
+  EXPECT_EQ(files, 1) << "a temporary stayed";
   ExpectSaved("0", "0", "0", source_, target_);
 }
 

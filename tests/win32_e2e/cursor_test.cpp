@@ -25,9 +25,9 @@ class Cursor : public testing::Test {
  protected:
   // Starts the program, makes its window active and learns its arrow below the panels and left
   // of the buttons.
-  void Start(const std::string& settings = "") {
+  void Start(const std::string& settings = "", const ProgramCopyGate* gate = nullptr) {
     if (!settings.empty()) WriteTextFile(box_.Path("Plivex.ini"), settings);
-    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path(""))));
+    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path("")), "", gate));
     window_ = plivex_.WaitForVisibleWindow();
     ASSERT_NE(window_, nullptr);
     arrow_ = PointAt(100, 130);
@@ -83,25 +83,30 @@ TEST_F(Cursor, OverAPanelTheHandStaysWhenTheWindowIsAskedAgain) {
 TEST_F(Cursor, DuringAJobThePanelsShowTheArrow) {
   const std::string source = box_.Path("source\\");
   const std::string target = box_.Path("target\\");
-  MakeFolders(source + "big");
+  MakeFolders(source);
   MakeFolders(target);
-  for (int i = 0; i < 32; ++i) {
-    MakeSparseFile(source + "big\\file" + std::to_string(i) + ".bin", 64LL << 20);
-  }
-  Start(SettingsText(0, 0, 0, source, target));
+  WriteFile(source + "a.bin", "new");
+  ProgramCopyGate gate(box_.Path(""));
+  gate.Close();
+  Start(SettingsText(0, 0, 0, source, target), &gate);
   SendCommand(window_, 16);
+  ASSERT_TRUE(gate.WaitForCopy()) << "the job never reached a copy";
   ASSERT_TRUE(WaitUntil([&] { return WindowText(window_) == "Plivex: Working..."; }));
   for (const PanelPoint& point : kPanelPoints) {
     SCOPED_TRACE(point.where);
     EXPECT_EQ(PointAt(point.x, point.y), arrow_);
   }
-  ASSERT_EQ(WindowText(window_), "Plivex: Working...") << "the job ended too soon to tell";
+  EXPECT_EQ(WindowText(window_), "Plivex: Working...") << "the job was not held while checked";
+  EXPECT_FALSE(FileExists(target + "a.bin")) << "the copy was not held";
   PostMessageA(window_, WM_CLOSE, 0, 0);
   const HWND question = plivex_.WaitForMessageBox();
   ASSERT_NE(question, nullptr);
   ASSERT_TRUE(AnswerMessageBox(question, IDYES));
+  ASSERT_TRUE(WaitForStopRequest(window_));
+  gate.Open();
   DWORD code = 1;
   EXPECT_TRUE(plivex_.WaitForExit(code));
+  EXPECT_FALSE(FileExists(target + "a.bin")) << "the stop did not catch the held copy";
 }
 
 }  // namespace

@@ -27,14 +27,15 @@ TEST_P(JobStart, FolderActionsRightBehindTheRunCommandDoNothing) {
   Sandbox box;
   const std::string source = box.Path("source\\");
   const std::string target = box.Path("target\\");
-  MakeFolders(source + "big");
+  MakeFolders(source);
   MakeFolders(target);
-  for (int i = 0; i < 32; ++i) {
-    MakeSparseFile(source + "big\\file" + std::to_string(i) + ".bin", 64LL << 20);
-  }
+  WriteFile(source + "a.bin", "new");
   WriteTextFile(box.Path("Plivex.ini"), SettingsText(0, 0, 0, source, target));
+  // The job is held at its copy until the end, so it is surely still working when the test looks.
+  ProgramCopyGate gate(box.Path(""));
+  gate.Close();
   PlivexProcess plivex;
-  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Path(""))));
+  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Path("")), "", &gate));
   const HWND window = plivex.WaitForVisibleWindow();
   ASSERT_NE(window, nullptr);
   // Both are queued before the window handles the first, so the second comes before anything
@@ -42,6 +43,7 @@ TEST_P(JobStart, FolderActionsRightBehindTheRunCommandDoNothing) {
   SendCommand(window, 16);
   const Action& action = GetParam();
   SendNotifyMessageA(window, action.message, action.wParam, action.lParam);
+  ASSERT_TRUE(gate.WaitForCopy()) << "the job never reached a copy";
   ASSERT_TRUE(WaitUntil([&] { return WindowText(window) == "Plivex: Working..."; }));
   ASSERT_TRUE(Settle(window));
   EXPECT_EQ(plivex.DialogWindow(), nullptr) << "a chooser or message opened during the job";
@@ -49,13 +51,18 @@ TEST_P(JobStart, FolderActionsRightBehindTheRunCommandDoNothing) {
   const DWORD explorer = FindChildProcess(plivex.Id(), "explorer.exe");
   if (explorer) EndProcess(explorer);
   EXPECT_EQ(explorer, 0u) << "the file browser was started during the job";
+  EXPECT_EQ(WindowText(window), "Plivex: Working...") << "the job was not held while checked";
+  EXPECT_FALSE(FileExists(target + "a.bin")) << "the copy was not held";
 
   PostMessageA(window, WM_CLOSE, 0, 0);
   const HWND question = plivex.WaitForMessageBox();
   ASSERT_NE(question, nullptr);
   ASSERT_TRUE(AnswerMessageBox(question, IDYES));
+  ASSERT_TRUE(WaitForStopRequest(window));
+  gate.Open();
   DWORD code = 1;
   ASSERT_TRUE(plivex.WaitForExit(code));
+  EXPECT_FALSE(FileExists(target + "a.bin")) << "the stop did not catch the held copy";
   EXPECT_EQ(ProfileValue(box.Path("Plivex.ini"), "Source Folder"), source);
   EXPECT_EQ(ProfileValue(box.Path("Plivex.ini"), "Target Folder"), target);
 }

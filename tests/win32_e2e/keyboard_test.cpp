@@ -10,9 +10,9 @@ namespace {
 
 class Keyboard : public testing::Test {
  protected:
-  void Start(const std::string& settings = "") {
+  void Start(const std::string& settings = "", const ProgramCopyGate* gate = nullptr) {
     if (!settings.empty()) WriteTextFile(box_.Path("Plivex.ini"), settings);
-    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path(""))));
+    ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path("")), "", gate));
     window_ = plivex_.WaitForVisibleWindow();
     ASSERT_NE(window_, nullptr);
     thread_ = GetWindowThreadProcessId(window_, nullptr);
@@ -95,13 +95,14 @@ TEST_F(Keyboard, AnAmpersandInAFolderIsShownAsItIsAndTakesNoKey) {
 TEST_F(Keyboard, AltSTypedAheadOfAJobOpensNoChooser) {
   const std::string source = box_.Path("source\\");
   const std::string target = box_.Path("target\\");
-  MakeFolders(source + "big");
+  MakeFolders(source);
   MakeFolders(target);
-  for (int i = 0; i < 32; ++i) {
-    MakeSparseFile(source + "big\\file" + std::to_string(i) + ".bin", 64LL << 20);
-  }
-  Start(SettingsText(0, 0, 0, source, target));
+  WriteFile(source + "a.bin", "new");
+  ProgramCopyGate gate(box_.Path(""));
+  gate.Close();
+  Start(SettingsText(0, 0, 0, source, target), &gate);
   TypeKeys({{'P', 1}, {'S', 1}, {'T', 1}});
+  ASSERT_TRUE(gate.WaitForCopy()) << "the job never reached a copy";
   ASSERT_TRUE(WaitUntil([&] { return WindowText(window_) == "Plivex: Working..."; }));
   // A chooser that a key opened before the switch to working exists by now: the window answers
   // the job's requests from its loops, the chooser's included. A key still queued after the
@@ -110,12 +111,17 @@ TEST_F(Keyboard, AltSTypedAheadOfAJobOpensNoChooser) {
   ASSERT_TRUE(Settle(window_));
   EXPECT_EQ(plivex_.DialogWindow(), nullptr) << "a chooser opened during the job";
   EXPECT_EQ(WindowText(GetWindow(window_, GW_CHILD)), source);
+  EXPECT_EQ(WindowText(window_), "Plivex: Working...") << "the job was not held while checked";
+  EXPECT_FALSE(FileExists(target + "a.bin")) << "the copy was not held";
   PostMessageA(window_, WM_CLOSE, 0, 0);
   const HWND question = plivex_.WaitForMessageBox();
   ASSERT_NE(question, nullptr);
   ASSERT_TRUE(AnswerMessageBox(question, IDYES));
+  ASSERT_TRUE(WaitForStopRequest(window_));
+  gate.Open();
   DWORD code = 1;
   ASSERT_TRUE(plivex_.WaitForExit(code));
+  EXPECT_FALSE(FileExists(target + "a.bin")) << "the stop did not catch the held copy";
   EXPECT_EQ(ProfileValue(box_.Path("Plivex.ini"), "Source Folder"), source);
   EXPECT_EQ(ProfileValue(box_.Path("Plivex.ini"), "Target Folder"), target);
 }

@@ -96,14 +96,28 @@ PlivexProcess::~PlivexProcess() {
   CloseHandle(process_.hProcess);
 }
 
-int PlivexProcess::Start(const std::string& exePath, const std::string& arguments) {
+int PlivexProcess::Start(const std::string& exePath, const std::string& arguments,
+                         const ProgramCopyGate* gate) {
   std::string commandLine = "\"" + exePath + "\"";
   if (!arguments.empty()) commandLine += " " + arguments;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   const std::string folder = exePath.substr(0, exePath.rfind('\\') + 1);
-  return CreateProcessA(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &process_) != 0;
+  if (!gate) {
+    return CreateProcessA(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.c_str(), &startup, &process_) != 0;
+  }
+  const ScopedEnvironment gatePath(ProgramCopyGate::kVariable, gate->Path());
+  if (!CreateProcessA(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                      CREATE_SUSPENDED, nullptr, folder.c_str(), &startup, &process_)) {
+    return 0;
+  }
+  if (!ProgramCopyGate::LoadInto(process_.hProcess)) {
+    ADD_FAILURE() << "the copy gate could not be loaded into the program";
+    TerminateProcess(process_.hProcess, 1);
+    return 0;
+  }
+  return ResumeThread(process_.hThread) != static_cast<DWORD>(-1);
 }
 
 struct WindowSearch {
@@ -185,6 +199,10 @@ int Settle(HWND window) {
   return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &result) != 0;
 }
 
+int WaitForStopRequest(HWND mainWindow) {
+  return WaitUntil([&] { return !IsWindowVisible(mainWindow); }) && Settle(mainWindow);
+}
+
 std::string WindowText(HWND window) {
   char text[4096] = "";
   GetWindowTextA(window, text, sizeof text);
@@ -226,17 +244,6 @@ long long TreeBytes(const std::string& folder, int* fileCount) {
   }
   if (fileCount) *fileCount = count;
   return bytes;
-}
-
-void MakeSparseFile(const std::string& path, long long size) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  LARGE_INTEGER end;
-  end.QuadPart = size;
-  SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-  SetEndOfFile(file);
-  CloseHandle(file);
 }
 
 const int kJobControlIds[7] = {10, 11, 12, 16, 15, 14, 13};

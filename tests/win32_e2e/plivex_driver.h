@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/sandbox.h"
+#include "program_copy_gate.h"
 
 void WriteTextFile(const std::string& path, const std::string& bytes);
 // The whole file; empty when it cannot be read.
@@ -42,8 +43,10 @@ class PlivexProcess {
   PlivexProcess(const PlivexProcess&) = delete;
   PlivexProcess& operator=(const PlivexProcess&) = delete;
 
-  // Starts the program with the text after its quoted path as arguments; 1 when it started.
-  int Start(const std::string& exePath, const std::string& arguments = "");
+  // Starts the program with the text after its quoted path as arguments; 1 when it started. With
+  // a gate, the program's copies wait at it whenever it is closed.
+  int Start(const std::string& exePath, const std::string& arguments = "",
+            const ProgramCopyGate* gate = nullptr);
   DWORD Id() const { return process_.dwProcessId; }
 
   // The main window (class "Plivex") of this process, or null; it may still be hidden.
@@ -73,6 +76,11 @@ int AnswerMessageBox(HWND box, int buttonId);
 // answered only when the thread gets back to a message loop.
 int Settle(HWND window);
 
+// After a Yes to the question on closing during a job: returns once the program has asked its job
+// to stop. It hides the window, asks the stop, then answers sent messages while it waits for the
+// job, so a test holding the job's copy opens the gate only after this.
+int WaitForStopRequest(HWND mainWindow);
+
 std::string WindowText(HWND window);
 std::string ClassName(HWND window);
 // The window's rectangle in the client coordinates of another window.
@@ -92,9 +100,6 @@ std::string ProfileValue(const std::string& settingsPath, const char* key);
 
 // Sum of the sizes of the files in a folder tree, and their number.
 long long TreeBytes(const std::string& folder, int* fileCount = nullptr);
-
-// Creates a file of that size whose blocks are not written (quick to make, slow to copy).
-void MakeSparseFile(const std::string& path, long long size);
 
 // Real input, as a user types it: the keys go to whichever window is active, so a test that
 // types first makes its window active with Activate and runs alone (RUN_SERIAL), since a window
