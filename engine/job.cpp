@@ -49,6 +49,12 @@ int RootsInPlace(JobContext& job) {
              : 0;
 }
 
+void ClosePair(FsFolder*& source, FsFolder*& target) {
+  FsClose(target);
+  FsClose(source);
+  source = target = nullptr;
+}
+
 void CountListed(JobContext& job, const std::vector<FsEntry>& entries) {
   JobCounts listed;
   for (const FsEntry& entry : entries) {

@@ -50,6 +50,9 @@ void NoteFsFailure(JobContext& job, FailureAction action, FailureSide side, FsFo
 // pinned. Otherwise 0; a root found moved is noted, and the job stopped as a failed one.
 int RootsInPlace(JobContext& job);
 
+// Closes a folder pair a walk is done with, target first, and forgets it.
+void ClosePair(FsFolder*& source, FsFolder*& target);
+
 // Adds a folder's listing to the entries checked, "." and ".." left out.
 void CountListed(JobContext& job, const std::vector<FsEntry>& entries);
 

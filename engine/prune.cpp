@@ -169,8 +169,7 @@ void PruneHandedOver(JobContext& job, FsFolder* target, FsFolder* source, int fo
     ListTarget(job, levels[0]);
     WalkPrune(job, levels, foldsCase);
   }
-  FsClose(target);
-  FsClose(source);
+  ClosePair(source, target);
 }
 
 // Walks the target folders below levels[0] depth first, deleting what the source lacks. While
@@ -183,9 +182,7 @@ void WalkPrune(JobContext& job, std::vector<PruneLevel>& levels, int foldsCase) 
     PruneLevel& level = levels[depth];
     if (level.next == level.entries.size()) {
       if (depth == 0) break;
-      FsClose(level.target);
-      FsClose(level.source);
-      level.target = level.source = nullptr;
+      ClosePair(level.source, level.target);
       --depth;
       continue;
     }
@@ -255,10 +252,7 @@ void WalkPrune(JobContext& job, std::vector<PruneLevel>& levels, int foldsCase) 
     ListTarget(job, child);
     ++depth;
   }
-  for (; depth > 0; --depth) {
-    FsClose(levels[depth].target);
-    FsClose(levels[depth].source);
-  }
+  for (; depth > 0; --depth) ClosePair(levels[depth].source, levels[depth].target);
 }
 
 }  // namespace

@@ -418,8 +418,7 @@ void WalkHandedOver(JobContext& job, FsFolder* source, FsFolder* target, int cre
     EnterLevel(job, levels[0], 1);
     WalkLevels(job, levels);
   }
-  FsClose(target);
-  FsClose(source);
+  ClosePair(source, target);
 }
 
 void WalkLevels(JobContext& job, std::vector<CopyLevel>& levels) {
@@ -429,9 +428,7 @@ void WalkLevels(JobContext& job, std::vector<CopyLevel>& levels) {
     CopyLevel& level = levels[depth];
     if (level.next == level.entries.size()) {
       if (depth == 0) break;
-      FsClose(level.target);
-      FsClose(level.source);
-      level.source = level.target = nullptr;
+      ClosePair(level.source, level.target);
       --depth;
       continue;
     }
@@ -473,10 +470,7 @@ void WalkLevels(JobContext& job, std::vector<CopyLevel>& levels) {
     MatchFolder(job, child, created);
     EnterLevel(job, child, 1);
   }
-  for (; depth > 0; --depth) {
-    FsClose(levels[depth].target);
-    FsClose(levels[depth].source);
-  }
+  for (; depth > 0; --depth) ClosePair(levels[depth].source, levels[depth].target);
 }
 
 }  // namespace
