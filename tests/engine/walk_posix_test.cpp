@@ -319,48 +319,41 @@ TEST(WalkPosix, LookupsTellAbsenceFromFailure) {
   FsClose(folder);
 }
 
-TEST(WalkPosix, AFolderThatVanishedOrWasReplacedIsNotStillThere) {
+// A folder removed or moved away while open is not still there, nor is a root whose path now
+// leads elsewhere. A folder handed to another thread is still checked against its parent, though
+// its parent's descriptor belongs to the walk that handed it over, which may have closed it.
+TEST(WalkPosix, AFolderThatVanishedMovedOrWasReplacedIsNotStillThere) {
   Sandbox box;
-  MakeFolder(box.Path("root"));
-  MakeFolder(box.Path("root/sub"));
+  for (const char* folder : {"root", "root/sub", "root/a", "root/a/handed"}) {
+    MakeFolder(box.Path(folder));
+  }
   FsFolder* root = FsOpenRoot(box.Path("root"));
   ASSERT_NE(root, nullptr);
   FsFolder* sub = nullptr;
+  FsFolder* a = nullptr;
+  FsFolder* handed = nullptr;
   ASSERT_EQ(FsOpenChild(root, "sub", &sub), FsAnswer::kFound);
+  ASSERT_EQ(FsOpenChild(root, "a", &a), FsAnswer::kFound);
+  ASSERT_EQ(FsOpenChild(a, "handed", &handed), FsAnswer::kFound);
+  FsHandOver(handed);
+  FsClose(a);  // the walk that handed it over is done with the parent
   EXPECT_EQ(FsStillThere(sub), 1);
+  EXPECT_EQ(FsStillThere(handed), 1);
 
   ASSERT_EQ(rmdir(box.Path("root/sub").c_str()), 0);
   EXPECT_EQ(FsStillThere(sub), 0) << "removed while open";
   FsEntry entry;
   EXPECT_EQ(FsLookup(sub, "anything", entry), FsAnswer::kAbsent) << "why the check is needed";
 
+  ASSERT_EQ(rename(box.Path("root/a/handed").c_str(), box.Path("root/moved").c_str()), 0);
+  EXPECT_EQ(FsStillThere(handed), 0) << "moved to another folder of the same tree";
+  EXPECT_EQ(FsRelativePath(handed, "x"), "a/handed/x") << "the closed parent still names its place";
+
   // The whole source replaced (an unplugged disk, a remount): its path leads elsewhere now.
   ASSERT_EQ(rename(box.Path("root").c_str(), box.Path("old-root").c_str()), 0);
   MakeFolder(box.Path("root"));
   EXPECT_EQ(FsStillThere(root), 0);
-  FsClose(sub);
-  FsClose(root);
-}
-
-// A folder handed to another thread is still checked against its parent, though its parent's
-// descriptor belongs to the walk that handed it over (and that walk may have closed it).
-TEST(WalkPosix, AFolderHandedOverThatWasMovedAwayIsNotStillThere) {
-  Sandbox box;
-  MakeFolder(box.Path("root"));
-  MakeFolder(box.Path("root/a"));
-  MakeFolder(box.Path("root/a/sub"));
-  FsFolder* root = FsOpenRoot(box.Path("root"));
-  ASSERT_NE(root, nullptr);
-  FsFolder* a = nullptr;
-  FsFolder* sub = nullptr;
-  ASSERT_EQ(FsOpenChild(root, "a", &a), FsAnswer::kFound);
-  ASSERT_EQ(FsOpenChild(a, "sub", &sub), FsAnswer::kFound);
-  FsHandOver(sub);
-  FsClose(a);  // the other walk is done with the parent
-  EXPECT_EQ(FsStillThere(sub), 1);
-  ASSERT_EQ(rename(box.Path("root/a/sub").c_str(), box.Path("root/moved").c_str()), 0);
-  EXPECT_EQ(FsStillThere(sub), 0) << "moved to another folder of the same tree";
-  EXPECT_EQ(FsRelativePath(sub, "x"), "a/sub/x") << "the closed parent still names its place";
+  FsClose(handed);
   FsClose(sub);
   FsClose(root);
 }
