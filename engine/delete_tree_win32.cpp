@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/folder_listing_win32.h"
+#include "engine/fs_folder_win32.h"
 #include "engine/wide_path_win32.h"
 
 static const DWORD kGuardAttributes =
@@ -81,4 +82,16 @@ int DeleteTree(const std::wstring& path, const std::wstring& expected, DWORD& er
   }
   CloseHandle(entry);
   return result;
+}
+
+int FsDelete(FsFolder* folder, const std::string& name) {
+  // Never the folder itself or anything above it, whatever a caller hands over.
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of("\\/") != std::string::npos) {
+    return FsFail(ERROR_INVALID_NAME);
+  }
+  const std::wstring wideName = WideText(name);
+  const std::wstring expected = folder->final.empty() ? folder->final : folder->final + wideName;
+  DWORD error = 0;
+  return DeleteTree(folder->wide + wideName, expected, error) == 0 ? 0 : FsFail(error);
 }

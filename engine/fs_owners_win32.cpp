@@ -14,7 +14,3 @@ int FsMatchAttributes(FsFolder*, const FsEntry&, FsFolder*) {
 int FsMatchFolder(FsFolder*, FsFolder*, int) {
   return 0;
 }
-
-int FsRootRefused() {
-  return 0;
-}

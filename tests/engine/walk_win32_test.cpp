@@ -3,7 +3,7 @@
 
 #include "engine/failures.h"
 #include "engine/fs.h"
-#include "engine/fs_win32.h"
+#include "engine/fs_folder_win32.h"
 #include "engine/walk_fixture.h"
 
 namespace {

@@ -1,0 +1,208 @@
+#include <windows.h>
+
+#include "engine/copy_data_win32.h"
+#include "engine/delete_tree_win32.h"
+#include "engine/fs.h"
+#include "engine/fs_folder_win32.h"
+#include "engine/paths.h"
+#include "engine/wide_path_win32.h"
+
+int FsCreateFolder(FsFolder* parent, const std::string& name) {
+  const std::wstring path = parent->wide + WideText(name);
+  if (path.size() >= kLongestPath) return FsFail(ERROR_FILENAME_EXCED_RANGE);
+  return CreateDirectoryW(path.c_str(), nullptr) ? 0 : FsFail(GetLastError());
+}
+
+static DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER,
+                                   DWORD, DWORD, HANDLE, HANDLE, LPVOID stop) {
+  // Cancelling makes the system delete the partial copy.
+  return StopRequested(*static_cast<const JobStop*>(stop)) ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
+}
+
+static void RemoveTemp(const std::wstring& temp) {
+  SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(temp.c_str());
+}
+
+// The attributes of the entry at the path itself, a link not followed, when it is the entry of
+// that name in the folder; INVALID_FILE_ATTRIBUTES with the error set otherwise.
+static DWORD ListedAttributes(FsFolder* folder, const std::wstring& name) {
+  const HANDLE entry = CreateFileW(
+      (folder->wide + name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) {
+    FsFail(GetLastError());
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  if (!GetFileInformationByHandle(entry, &info)) {
+    FsFail(GetLastError());
+  } else if (!IsWhereListed(entry, info, folder, name)) {
+    FsFail(kErrorLeadsElsewhere);
+  } else {
+    attributes = info.dwFileAttributes;
+  }
+  CloseHandle(entry);
+  return attributes;
+}
+
+// A link is copied as a link where the platform can (a file's symbolic link), by the platform's
+// own copy, which reads nothing through it; a link to a folder has no copy of its own here. What
+// the copy made must be a link too: a file swapped in for the link meanwhile is not kept.
+static int CopyLinkToTemp(FsFolder* source, const std::wstring& name, FsFolder* target,
+                          std::wstring& temp, const JobStop& stop) {
+  const DWORD attributes = ListedAttributes(source, name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FsFail(ERROR_NOT_SUPPORTED);
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return FsFail(kErrorLeadsElsewhere);
+  const std::wstring from = source->wide + name;
+  BOOL cancel = FALSE;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring tempName = WideText(MakeTempName());
+    temp = target->wide + tempName;
+    if (CopyFileExW(from.c_str(), temp.c_str(), CopyProgress, nullptr, &cancel,
+                    COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_COPY_SYMLINK)) {
+      const DWORD copied = ListedAttributes(target, tempName);
+      if (copied != INVALID_FILE_ATTRIBUTES && (copied & FILE_ATTRIBUTE_REPARSE_POINT)) return 0;
+      RemoveTemp(temp);
+      return FsFail(kErrorLeadsElsewhere);
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS || StopRequested(stop)) {
+      RemoveTemp(temp);
+      return FsFail(error);
+    }
+  }
+  return FsFail(ERROR_FILE_EXISTS);
+}
+
+// A fresh temporary in the target folder, open for writing and checked to be in that folder.
+static HANDLE CreateTemp(FsFolder* target, std::wstring& temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring name = WideText(MakeTempName());
+    temp = target->wide + name;
+    const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES, 0,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      FsFail(GetLastError());
+      return INVALID_HANDLE_VALUE;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (GetFileInformationByHandle(file, &info) && IsWhereListed(file, info, target, name)) {
+      return file;
+    }
+    // Made through a link swapped in for the target folder: it goes again at once.
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = TRUE;
+    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    CloseHandle(file);
+    FsFail(kErrorLeadsElsewhere);
+    return INVALID_HANDLE_VALUE;
+  }
+  FsFail(ERROR_FILE_EXISTS);
+  return INVALID_HANDLE_VALUE;
+}
+
+// The source file is opened, checked to be the entry listed, and read through that handle: a
+// link swapped in for it, or for a folder above it, is reported and nothing is read through it.
+static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* target,
+                          std::wstring& temp, const JobStop& stop) {
+  const std::wstring from = source->wide + name;
+  const HANDLE file =
+      CreateFileW(from.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (IsAbsence(error) && GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() != ERROR_ACCESS_DENIED) {
+      return kFsCopyVanished;
+    }
+    return FsFail(error);
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  DWORD error = GetFileInformationByHandle(file, &info) ? 0 : GetLastError();
+  if (error == 0 && (KindOfAttributes(info.dwFileAttributes) != FsKind::kFile ||
+                     !IsWhereListed(file, info, source, name))) {
+    error = kErrorLeadsElsewhere;
+  }
+  if (error != 0) {
+    CloseHandle(file);
+    return FsFail(error);
+  }
+  const HANDLE copy = CreateTemp(target, temp);
+  if (copy == INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return -1;
+  }
+  error = CopyData(file, info, copy, stop);
+  CloseHandle(file);
+  CloseHandle(copy);
+  if (error != 0) {
+    RemoveTemp(temp);
+    return FsFail(error);
+  }
+  return 0;
+}
+
+// Gives the complete copy the entry's name. A backup copy that is read-only, hidden or system
+// (the copy of such a source) has those attributes cleared first, on itself alone, so it can
+// be replaced; they are put back if the replacing fails. 0, or the error.
+static DWORD LandCopy(const std::wstring& temp, FsFolder* target, const std::wstring& name) {
+  const std::wstring to = target->wide + name;
+  const HANDLE old = CreateFileW(
+      to.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  BY_HANDLE_FILE_INFORMATION info = {};
+  int cleared = 0;
+  if (old != INVALID_HANDLE_VALUE) {
+    DWORD error = GetFileInformationByHandle(old, &info) ? 0 : GetLastError();
+    const DWORD guarded = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (error == 0 && (info.dwFileAttributes & guarded)) {
+      error = IsWhereListed(old, info, target, name)
+                  ? ClearGuardAttributes(old, info.dwFileAttributes)
+                  : kErrorLeadsElsewhere;
+      cleared = error == 0;
+    }
+    CloseHandle(old);
+    if (error != 0) return error;
+  }
+  if (MoveFileExW(temp.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  const DWORD error = GetLastError();
+  if (cleared) SetFileAttributesW(to.c_str(), info.dwFileAttributes);
+  return error;
+}
+
+int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& stop) {
+  if (entry.kind != FsKind::kFile && entry.kind != FsKind::kLink)
+    return FsFail(ERROR_NOT_SUPPORTED);
+  const std::wstring name = WideText(entry.name);
+  // Room for the temporary's name beside the entry's.
+  if (source->wide.size() + name.size() >= kLongestPath ||
+      target->wide.size() + name.size() + 64 >= kLongestPath) {
+    return FsFail(ERROR_FILENAME_EXCED_RANGE);
+  }
+  // The copy goes to a temporary name and replaces the old file only once it is complete.
+  std::wstring temp;
+  const int copied = entry.kind == FsKind::kLink ? CopyLinkToTemp(source, name, target, temp, stop)
+                                                 : CopyFileToTemp(source, name, target, temp, stop);
+  if (copied != 0) return copied;
+  // The copy lands only while both roots are still the folders the job started with.
+  const DWORD error = StopRequested(stop) ? ERROR_CANCELLED
+                      : !FsRootInPlace(target) || !FsRootInPlace(source)
+                          ? ERROR_PATH_NOT_FOUND
+                          : LandCopy(temp, target, name);
+  if (error != 0) {
+    RemoveTemp(temp);
+    return FsFail(error);
+  }
+  return 0;
+}
+
+int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to) {
+  // MoveFileW takes a change of letter case alone as a rename.
+  const std::wstring path = folder->wide + WideText(from);
+  return MoveFileW(path.c_str(), (folder->wide + WideText(to)).c_str()) ? 0
+                                                                        : FsFail(GetLastError());
+}

@@ -1,0 +1,212 @@
+#include <windows.h>
+
+#include "engine/delete_tree_win32.h"
+#include "engine/folder_listing_win32.h"
+#include "engine/fs.h"
+#include "engine/fs_folder_win32.h"
+#include "engine/paths.h"
+#include "engine/wide_path_win32.h"
+
+static thread_local DWORD fsError = 0;
+
+int FsFail(DWORD error) {
+  fsError = error;
+  return -1;
+}
+
+static std::string SystemMessage(DWORD error) {
+  wchar_t* message = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::string text = length != 0 && message != nullptr ? Utf8Text(message, length) : "";
+  if (message != nullptr) LocalFree(message);
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text.empty() ? "error " + std::to_string(error) : text;
+}
+
+int FsErrorIsDiskFull() {
+  return fsError == ERROR_DISK_FULL || fsError == ERROR_HANDLE_DISK_FULL;
+}
+
+std::string FsErrorText() {
+  if (fsError == kErrorLeadsElsewhere) {
+    return "it is not the entry listed there (a link or another folder was put in its place)";
+  }
+  return SystemMessage(fsError);
+}
+
+std::string FsRelativePath(FsFolder* folder, const std::string& name) {
+  std::string path = folder->path.substr(folder->rootLength) + name;
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+int IsAbsence(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The volume serial and file index of the folder at the path, the path's links followed. 0 when
+// the platform can't tell (no such folder, or a file system without file indexes).
+static int ReadIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& identity) {
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  const BOOL read = GetFileInformationByHandle(handle, &identity);
+  CloseHandle(handle);
+  if (!read || !(identity.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  return identity.nFileIndexHigh != 0 || identity.nFileIndexLow != 0;
+}
+
+static std::wstring WithSeparator(std::wstring path) {
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  return path;
+}
+
+FsFolder* FsOpenRoot(const std::string& path) {
+  FsFolder* folder = new FsFolder;
+  folder->path = path;
+  EnsureTrailingSeparator(folder->path);
+  folder->rootLength = folder->path.size();
+  folder->root = folder;
+  folder->wide = LongPath(folder->path);
+  if (folder->wide.empty()) {
+    FsFail(GetLastError());
+    delete folder;
+    return nullptr;
+  }
+  // The root itself may be reached through links; below it, nothing is.
+  folder->handle =
+      CreateFileW(folder->wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kShareAll,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder->handle == INVALID_HANDLE_VALUE) {
+    FsFail(GetLastError());
+    delete folder;
+    return nullptr;
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(folder->handle, &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    FsFail(ERROR_DIRECTORY);
+    FsClose(folder);
+    return nullptr;
+  }
+  folder->identity = info;
+  folder->identified = info.nFileIndexHigh != 0 || info.nFileIndexLow != 0;
+  folder->final = WithSeparator(FinalPathOf(folder->handle));
+  return folder;
+}
+
+int FsRootInPlace(FsFolder* folder) {
+  const FsFolder* root = folder->root;
+  if (!root->identified) {
+    // Nothing better to go by than the path: it must still name a folder.
+    const DWORD attributes = GetFileAttributesW(root->wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+  }
+  BY_HANDLE_FILE_INFORMATION now = {};
+  if (!ReadIdentity(root->wide, now)) return 0;
+  return now.dwVolumeSerialNumber == root->identity.dwVolumeSerialNumber &&
+         now.nFileIndexHigh == root->identity.nFileIndexHigh &&
+         now.nFileIndexLow == root->identity.nFileIndexLow;
+}
+
+// The copies go through the system's cache, which writes them out in its own time, and a
+// removable disk is flushed by the platform's own safe removal.
+int FsSync(FsFolder*) {
+  return 0;
+}
+
+// 1 when the open entry is the one of that name in the folder: on the root's volume, the file
+// that the folder's own handle lists under the name (where both tell a file id) and, where the
+// platform tells final paths, at the final path the walk expects. The id is what holds where a
+// final path is read after the opening, apart from it (wine's).
+int IsWhereListed(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info, FsFolder* folder,
+                  const std::wstring& name) {
+  const FsFolder* root = folder->root;
+  if (root->identified && info.dwVolumeSerialNumber != root->identity.dwVolumeSerialNumber) {
+    return 0;
+  }
+  const ULONGLONG opened = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  ULONGLONG listed = 0;
+  if (opened != 0 && folder->handle != INVALID_HANDLE_VALUE) {
+    if (!ListedFileId(folder->handle, name, listed)) return 0;
+    if (listed != 0 && listed != opened) return 0;
+  }
+  return folder->final.empty() || LeadsTo(handle, folder->final + name);
+}
+
+FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
+  *child = nullptr;
+  const std::wstring wideName = WideText(name);
+  const std::wstring path = parent->wide + wideName;
+  if (path.size() >= kLongestPath) {
+    FsFail(ERROR_FILENAME_EXCED_RANGE);
+    return FsAnswer::kFailed;
+  }
+  const HANDLE handle = CreateFileW(
+      path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (IsAbsence(error)) return FsAnswer::kAbsent;
+    FsFail(error);
+    return FsAnswer::kFailed;
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(handle, &info)) {
+    FsFail(GetLastError());
+    CloseHandle(handle);
+    return FsAnswer::kFailed;
+  }
+  // Nothing is ever reached through a link.
+  if (KindOfAttributes(info.dwFileAttributes) != FsKind::kFolder) {
+    CloseHandle(handle);
+    return FsAnswer::kAbsent;
+  }
+  if (!IsWhereListed(handle, info, parent, wideName)) {
+    FsFail(kErrorLeadsElsewhere);
+    CloseHandle(handle);
+    return FsAnswer::kFailed;
+  }
+  FsFolder* folder = new FsFolder;
+  folder->path = JoinPath(parent->path, name);
+  EnsureTrailingSeparator(folder->path);
+  folder->rootLength = parent->rootLength;
+  folder->root = parent->root;
+  folder->wide = path + L"\\";
+  folder->final = parent->final.empty() ? std::wstring() : parent->final + wideName + L"\\";
+  folder->handle = handle;
+  *child = folder;
+  return FsAnswer::kFound;
+}
+
+void FsClose(FsFolder* folder) {
+  if (folder == nullptr) return;
+  if (folder->handle != INVALID_HANDLE_VALUE) CloseHandle(folder->handle);
+  delete folder;
+}
+
+void FsHandOver(FsFolder*) {
+  // Each folder holds its own path and handle: nothing is shared with the folder above.
+}
+
+int FsTrimChangesListing(FsFolder* folder) {
+  return TrimBlanks(folder->path) != folder->path;
+}
+
+int FsStillThere(FsFolder* folder) {
+  const DWORD attributes = GetFileAttributesW(folder->wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  // Below the root, a folder that became a link leads somewhere else.
+  if (folder != folder->root && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return 0;
+  return FsRootInPlace(folder);
+}
+
+// Roots are opened as the system resolves them: no link on the way is refused.
+int FsRootRefused() {
+  return 0;
+}
