@@ -6,12 +6,17 @@
 
 #include "engine/paths.h"
 #include "engine/wide_path_win32.h"
+#include "settings/ini_text.h"
 #include "settings/profile.h"
 
 // The file stays what every copy of the program reads: in the ANSI code page, byte for byte as
 // before, as long as the code page holds every value. A folder it cannot hold makes it the
 // profile calls' Unicode file (UTF-16 with its byte-order mark), which they read and write whole
 // and older copies still read, that folder aside.
+
+// A file saved as UTF-8 without a byte-order mark (what editors save by default) is read and
+// written as UTF-8 by the program itself: the profile calls would take its bytes for the code
+// page's and turn every accented folder into another.
 
 // Far beyond the longest path the platform takes; a longer value names no folder anyway.
 static const size_t kLongestValue = 65536;
@@ -22,9 +27,48 @@ static std::wstring ProfilePath(const std::string& path) {
   return wide.size() < MAX_PATH ? wide : LongPathWide(wide);
 }
 
+static std::string FileBytes(const std::wstring& file) {
+  std::ifstream in(file.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// 1 when the bytes are UTF-8 without a byte-order mark and not plain ASCII (which reads the
+// same either way).
+static int IsUtf8WithoutMark(const std::string& bytes) {
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return 0;
+  bool ascii = true;
+  for (const char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return 0;
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                             static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
+// Replaces the file with the text through a temporary beside it, so a failure leaves the old one.
+static int ReplaceWithText(const std::wstring& file, const std::string& text) {
+  const std::wstring temporary = file + L".tmp";
+  {
+    std::ofstream out(temporary.c_str(), std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out.good()) {
+      out.close();
+      DeleteFileW(temporary.c_str());
+      return 0;
+    }
+  }
+  if (MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING)) return 1;
+  DeleteFileW(temporary.c_str());
+  return 0;
+}
+
 std::string ReadProfileValue(const std::string& path, const std::string& section,
                              const std::string& key) {
   const std::wstring file = ProfilePath(path);
+  const std::string bytes = FileBytes(file);
+  if (IsUtf8WithoutMark(bytes)) {
+    std::string value;
+    return FindIniValue(bytes, section, key, value) ? value : std::string();
+  }
   const std::wstring wideSection = WideText(section);
   const std::wstring wideKey = WideText(key);
   // Read whole: a folder cut to the buffer would be another, shorter path. A value that filled
@@ -56,11 +100,6 @@ static int AnsiForm(const std::string& text, std::string& ansi) {
   return lost ? 0 : 1;
 }
 
-static std::string FileBytes(const std::wstring& file) {
-  std::ifstream in(file.c_str(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 static const char kUnicodeMark[] = "\xFF\xFE";
 
 static int IsUnicodeFile(const std::wstring& file) {
@@ -87,6 +126,9 @@ static int MakeUnicodeFile(const std::wstring& file) {
 int WriteProfileValue(const std::string& path, const std::string& section, const std::string& key,
                       const std::string& value) {
   const std::wstring file = ProfilePath(path);
+  const std::string bytes = FileBytes(file);
+  if (IsUtf8WithoutMark(bytes))
+    return ReplaceWithText(file, SetIniValue(bytes, section, key, value));
   std::string ansi;
   // A value the code page holds is written by the wide call to an ANSI file as the narrow call
   // wrote it: the same bytes.

@@ -83,4 +83,28 @@ TEST_F(SettingsWin32Test, OneFolderTheCodePageCannotHoldKeepsTheRestOfTheFile) {
   EXPECT_EQ(ReadSetting(path, "Other", "key"), "1");
 }
 
+// A file saved as UTF-8 without a byte-order mark reads as UTF-8, and a value set in it keeps it
+// UTF-8 with every other line as it was; bytes that are no valid UTF-8 stay the code page's.
+TEST_F(SettingsWin32Test, AUtf8FileWithoutAMarkReadsAndStaysUtf8) {
+  const std::string text = std::string("; caf\xc3\xa9 folders\r\n[Profile]\r\nSource Folder=") +
+                           kCafe + "\r\nTarget Folder=D:\\caf\xc3\xa9\\\r\nAuto Exit=1\r\n";
+  WriteFileText(path, text);
+  SettingsValues values = ReadSettingsFile(path);
+  EXPECT_EQ(values.sourceFolder, kCafe);
+  EXPECT_EQ(values.targetFolder, "D:\\caf\xc3\xa9\\");
+  EXPECT_EQ(values.autoExit, 1);
+
+  const std::string greek = "C:\\\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1\\";
+  EXPECT_EQ(WriteSetting(path, "Profile", "Source Folder", greek), 1);
+  // Line ends aside, which the writer makes its own.
+  std::string written = ReadFile(path);
+  std::erase(written, '\r');
+  EXPECT_EQ(written.rfind("; caf\xc3\xa9 folders\n[Profile]\n", 0), 0u) << written;
+  EXPECT_NE(written.find("Target Folder=D:\\caf\xc3\xa9\\\nAuto Exit=1\n"), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("Source Folder=" + greek), std::string::npos) << written;
+  EXPECT_EQ(ReadSetting(path, "Profile", "Source Folder"), greek);
+  EXPECT_EQ(ReadSetting(path, "Profile", "Target Folder"), "D:\\caf\xc3\xa9\\");
+}
+
 }  // namespace
