@@ -49,6 +49,13 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       // window gone.
       if (!RequestClose()) return 0;
       break;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The session ends with the window open (log-off, shut-down): saved as a close saves, a
+      // running job stopped as a close stops it, before the system ends the process.
+      if (wParam) ShutDown();
+      return 0;
     case WM_COMMAND:
       HandleCommand(LOWORD(wParam));
       break;

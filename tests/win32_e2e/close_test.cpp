@@ -63,6 +63,23 @@ TEST_F(Close, WhileIdleSavesTheControlsWithoutAQuestion) {
   ExpectSaved("1", "0", "0", source, chosen);
 }
 
+// A log-off or shut-down with the window open saves what it shows, as a close does.
+TEST_F(Close, TheEndOfTheSessionSavesTheControls) {
+  const std::string source = box_.Path("source\\");
+  MakeFolders(source);
+  Start(SettingsText(0, 0, 0, source, ""));
+  SendMessageA(GetDlgItem(window_, 14), BM_SETCHECK, BST_CHECKED, 0);
+  const HWND targetLabel = GetWindow(GetWindow(window_, GW_CHILD), GW_HWNDNEXT);
+  const std::string chosen = box_.Path("chosen target\\");
+  SendMessageA(targetLabel, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()));
+
+  EXPECT_EQ(SendMessageA(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageA(window_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  DWORD code = 1;
+  ASSERT_TRUE(plivex_.WaitForExit(code));
+  ExpectSaved("0", "1", "0", source, chosen);
+}
+
 class CloseDuringJob : public Close {
  protected:
   // The job is caught at the first read of a file with an older backup in the target, larger
