@@ -1,9 +1,11 @@
 #include <windows.h>
 
 #include "engine/wide_path_win32.h"
+#include "job/app_state.h"
 #include "job/messages.h"
 #include "shell/exe_path.h"
 #include "shell/win32/instance.h"
+#include "shell/win32/timed_message.h"
 
 int IsAlreadyRunning() {
   const std::string name = GetExeFileName();
@@ -12,6 +14,7 @@ int IsAlreadyRunning() {
   CreateMutexW(nullptr, TRUE, WideText(name).c_str());
   const DWORD error = GetLastError();
   if (error != ERROR_ALREADY_EXISTS) return 0;
-  MessageBoxA(nullptr, kAlreadyRunningMessage, "Plivex", MB_ICONINFORMATION);
+  const DWORD wait = appState.automaticRun == 1 ? UnattendedBoxMilliseconds() : 0;
+  MessageBoxClosingAfter(nullptr, WideText(kAlreadyRunningMessage), MB_ICONINFORMATION, wait);
   return 1;
 }

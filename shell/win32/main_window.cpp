@@ -81,8 +81,6 @@ void CenterOnWorkArea(HWND window) {
 }
 
 static void DecideStartUp() {
-  const std::string argument = ToLowerAscii(GetCommandArgument(GetCommandLineA(), 1));
-  if (argument == "x") appState.automaticRun = 1;
   if (appState.automaticRun) {
     // The window stays hidden until the job switches it to working.
     StartJob();
@@ -96,6 +94,9 @@ void CreateMainWindow() {
   InitCommonControls();
   appState.settingsPath = SettingsPathForExe();
   appState.runLogPath = RunLogPath();
+  // Known before the single-instance test, whose message must not wait for nobody either.
+  const std::string argument = ToLowerAscii(GetCommandArgument(GetCommandLineA(), 1));
+  if (argument == "x") appState.automaticRun = 1;
   // WM_CREATE runs the single-instance test inside this call; a second instance ends there.
   const HWND window = CreateWindowExA(0, "Plivex", "Plivex", kMainStyle, 0, 0, 248, 162, nullptr,
                                       nullptr, moduleInstance, nullptr);

@@ -5,6 +5,7 @@
 #include "engine/wide_path_win32.h"
 #include "job/app_state.h"
 #include "job/failure_text.h"
+#include "shell/win32/timed_message.h"
 #include "shell/win32/win32_view.h"
 #include "shell/win32/win32_window.h"
 
@@ -91,14 +92,20 @@ class WindowView : public View {
 
   uint32_t GrayTextColor() override { return GetSysColor(COLOR_GRAYTEXT); }
 
+  // A refusal in an automatic run may have nobody to press OK: its box closes by itself.
   void ShowMessage(const std::string& text) override {
-    OnMainThread([&] {
-      MessageBoxW(win32Window.mainWindow, WideText(text).c_str(), L"Plivex", MB_ICONINFORMATION);
-    });
+    Show(text, appState.automaticRun == 1 ? UnattendedBoxMilliseconds() : 0);
   }
 
+  // An automatic run's box names the folder too: the user who comes back to it later has no
+  // window that shows which one.
+  void ShowMessageAbout(const std::string& text, const std::string& subject) override {
+    ShowMessage(appState.automaticRun == 1 ? text + "\r\n\r\n" + subject : text);
+  }
+
+  // After a job the window is back and stays, so its message waits for the user.
   void ShowFailures(const FailureReport& report) override {
-    ShowMessage(FailureMessage(report, appState.sourceFolder, appState.targetFolder));
+    Show(FailureMessage(report, appState.sourceFolder, appState.targetFolder), 0);
   }
 
   int AskYesNo(const std::string& text) override {
@@ -120,6 +127,13 @@ class WindowView : public View {
   }
 
   void EndProcess(int status) override { ExitProcess(static_cast<UINT>(status)); }
+
+ private:
+  static void Show(const std::string& text, DWORD wait) {
+    OnMainThread([&] {
+      MessageBoxClosingAfter(win32Window.mainWindow, WideText(text), MB_ICONINFORMATION, wait);
+    });
+  }
 };
 
 }  // namespace

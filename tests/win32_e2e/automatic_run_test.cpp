@@ -1,6 +1,10 @@
 // Started with the argument "x": the configured job runs at once, without first showing the window.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "job/messages.h"
 #include "plivex_driver.h"
 
@@ -25,7 +29,8 @@ TEST_P(RefusedAutomaticRun, ShowsTheMessageAndEndsWithoutSaving) {
   ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box.Path("")), GetParam().arguments));
   const HWND message = plivex.WaitForMessageBox();
   ASSERT_NE(message, nullptr);
-  EXPECT_EQ(MessageText(message), kTargetMissingMessage);
+  EXPECT_EQ(MessageText(message),
+            std::string(kTargetMissingMessage) + "\r\n\r\n" + box.Path("missing\\"));
   const HWND window = plivex.MainWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(IsWindowVisible(window));
@@ -41,6 +46,93 @@ INSTANTIATE_TEST_SUITE_P(Arguments, RefusedAutomaticRun,
                                          ArgumentCase{"UpperCase", "X"},
                                          ArgumentCase{"Quoted", "\"x\" ignored words"}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A refused automatic run may have nobody to answer its messages (a scheduled task run whether
+// the user is logged on or not): each box names its folder and closes by itself, and the run
+// ends with 3. The tests shorten the box's minute through PLIVEX_BOX_SECONDS.
+struct RefusalCase {
+  const char* name;
+  const char* source;  // below the sandbox; made unless it holds "missing"
+  const char* target;
+  // The messages' first lines, each followed by the folders they name, in order.
+  std::vector<std::pair<const char*, std::string>> messages;
+};
+
+class UnattendedRefusal : public testing::TestWithParam<RefusalCase> {
+ protected:
+  void SetUp() override { SetEnvironmentVariableA("PLIVEX_BOX_SECONDS", "5"); }
+  void TearDown() override { SetEnvironmentVariableA("PLIVEX_BOX_SECONDS", nullptr); }
+  // Waits for each box in turn and reads it. The boxes of a run share one time, so all but the
+  // last are answered as a user at the screen would; the last is left alone until it closes.
+  void ExpectBoxesClosingByThemselves(PlivexProcess& plivex,
+                                      const std::vector<std::string>& texts) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const HWND message = plivex.WaitForMessageBox();
+      ASSERT_NE(message, nullptr) << texts[i];
+      EXPECT_EQ(MessageText(message), texts[i]);
+      if (i + 1 < texts.size()) {
+        ASSERT_TRUE(AnswerMessageBox(message, IDOK)) << texts[i];
+      } else {
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(message); }, 30000)) << texts[i];
+      }
+    }
+    DWORD code = 0;
+    ASSERT_TRUE(plivex.WaitForExit(code, 30000));
+    EXPECT_EQ(code, 3u) << "the job did not run";
+  }
+  Sandbox box_;
+};
+
+TEST_P(UnattendedRefusal, EachBoxNamesItsFolderAndClosesByItself) {
+  const RefusalCase& refusal = GetParam();
+  const std::string source = box_.Path(refusal.source);
+  const std::string target = box_.Path(refusal.target);
+  for (const std::string& folder : {source, target}) {
+    if (folder.find("missing") == std::string::npos) MakeFolders(folder);
+  }
+  WriteTextFile(box_.Path("Plivex.ini"), SettingsText(0, 0, 1, source, target));
+  std::vector<std::string> texts;
+  for (const auto& [text, folders] : refusal.messages) {
+    std::string named = folders;
+    for (size_t at; (at = named.find("SOURCE")) != std::string::npos;) named.replace(at, 6, source);
+    for (size_t at; (at = named.find("TARGET")) != std::string::npos;) named.replace(at, 6, target);
+    texts.push_back(std::string(text) + "\r\n\r\n" + named);
+  }
+  PlivexProcess plivex;
+  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(box_.Path("")), "x"));
+  ExpectBoxesClosingByThemselves(plivex, texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, UnattendedRefusal,
+    testing::Values(
+        RefusalCase{
+            "TargetUnplugged", "source\\", "missing disk\\", {{kTargetMissingMessage, "TARGET"}}},
+        RefusalCase{"BothMissing",
+                    "missing source\\",
+                    "missing target\\",
+                    {{kSourceMissingMessage, "SOURCE"}, {kTargetMissingMessage, "TARGET"}}},
+        RefusalCase{"Overlapping",
+                    "data\\",
+                    "data\\backup\\",
+                    {{kFoldersOverlapMessage, "SOURCE and TARGET"}}}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A scheduled run while the window is open is told so, and ends by itself too.
+TEST_F(UnattendedRefusal, AnotherInstanceRunning) {
+  const std::string exe = PlivexProcess::InstallExe(box_.Path(""));
+  PlivexProcess first;
+  ASSERT_TRUE(first.Start(exe));
+  const HWND window = first.WaitForVisibleWindow();
+  ASSERT_NE(window, nullptr);
+  PlivexProcess scheduled;
+  ASSERT_TRUE(scheduled.Start(exe, "x"));
+  ExpectBoxesClosingByThemselves(scheduled, {kAlreadyRunningMessage});
+  EXPECT_TRUE(first.Running());
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  DWORD code = 1;
+  ASSERT_TRUE(first.WaitForExit(code));
+}
 
 class AcceptedAutomaticRun : public testing::Test {
  protected:
