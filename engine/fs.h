@@ -55,9 +55,9 @@ struct FsTraits {
   // Nanoseconds the stored last-write times are cut down to; 0 when the file system can't tell
   // (FUSE and network file systems), and each stored time must show it.
   int64_t timeUnit = 1;
-  // 1 when names that differ only in letter case are one name there, and the platform's own
-  // queries do not already match names that way for the walks. kFsCaseUnknown on a disk whose
-  // type does not tell and whose root holds no name that could: see FsLearnCase.
+  // 1 when names that differ only in letter case are one name there (always on Windows).
+  // kFsCaseUnknown on a disk whose type does not tell and whose root holds no name that could:
+  // see FsLearnCase.
   int foldsCase = 0;
   // 1 when a lookup finds an entry only under the exact name it is listed by, so a name that a
   // whole listing lacks is surely absent (not where the platform's queries match names in other

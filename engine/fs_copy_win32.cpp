@@ -201,8 +201,20 @@ int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& st
 }
 
 int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to) {
-  // MoveFileW takes a change of letter case alone as a rename.
+  // Through a temporary name: wine on a host folder that tells cases apart takes a rename to the
+  // same name in other letters for no change at all.
   const std::wstring path = folder->wide + WideText(from);
-  return MoveFileW(path.c_str(), (folder->wide + WideText(to)).c_str()) ? 0
-                                                                        : FsFail(GetLastError());
+  std::wstring temp;
+  DWORD error = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
+    temp = folder->wide + WideText(MakeTempName());
+    error = MoveFileW(path.c_str(), temp.c_str()) ? 0 : GetLastError();
+  }
+  if (error != 0) return FsFail(error);
+  if (MoveFileW(temp.c_str(), (folder->wide + WideText(to)).c_str())) return 0;
+  error = GetLastError();
+  // Back under its old name; failing that, it keeps the temporary one, which the walk removes as
+  // a leftover, and the source's file is copied again.
+  MoveFileW(temp.c_str(), path.c_str());
+  return FsFail(error);
 }

@@ -6,11 +6,13 @@
 #include "engine/wide_path_win32.h"
 
 FsTraits FsTraitsOf(FsFolder*) {
-  // Times compare exactly, as CompareFileTime does, and the platform's own lookups already match
-  // names the way the disk folds them.
+  // Times compare exactly, as CompareFileTime does. The disk is taken to fold case, as Windows
+  // names are one name in any letters: two source names that differ only in case (from a share or
+  // a folder that tells them apart) are twins, one of which is kept, and a name whose letters
+  // changed is renamed in the backup. The platform's own lookups already match names that way.
   FsTraits traits;
   traits.timeUnit = 1;
-  traits.foldsCase = 0;
+  traits.foldsCase = 1;
   return traits;
 }
 
@@ -19,5 +21,5 @@ int FsParallelism(FsFolder*, FsFolder*) {
 }
 
 int FsLearnCase(FsFolder*, const std::string&) {
-  return 0;
+  return 1;
 }

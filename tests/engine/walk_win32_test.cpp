@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+
+#include "common/host_files_win32.h"
 #include "engine/failures.h"
 #include "engine/fs.h"
 #include "engine/fs_folder_win32.h"
@@ -10,6 +13,8 @@ namespace {
 
 using Tree = std::vector<std::string>;
 
+// A file whose name changed only in letter case is renamed in the backup, keeping its data and
+// time, without a copy; a folder keeps the backup's spelling and is still the counterpart.
 TEST(WalkWin32, NamesDifferingOnlyInCaseAreCounterparts) {
   WalkFixture f;
   WriteFile(f.S("report.txt"), "source", kBaseTime);
@@ -19,7 +24,9 @@ TEST(WalkWin32, NamesDifferingOnlyInCaseAreCounterparts) {
   WriteFile(f.T("FOLDER\\kept.txt"), "k");
   WriteFile(f.S("Folder\\kept.txt"), "k");
   f.Run(1);
-  EXPECT_EQ(Snapshot(f.target), (Tree{"FOLDER/", "FOLDER/kept.txt=k", "REPORT.TXT=target"}));
+  EXPECT_EQ(Snapshot(f.target), (Tree{"FOLDER/", "FOLDER/kept.txt=k", "report.txt=target"}));
+  EXPECT_EQ(f.result.counts.filesCopied, 0u);
+  EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
 }
 
 // A backup copy made of a read-only, hidden or system source takes those attributes; once the
@@ -110,5 +117,94 @@ TEST(WalkWin32, ATreeBeyondMaxPathIsCopiedAndPruned) {
   EXPECT_EQ(Snapshot(f.target), (std::vector<std::string>{"top.txt=top"}));
   EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
 }
+
+}  // namespace
+
+namespace {
+
+// Names that differ only in letter case, as a share or a folder of a system that tells them
+// apart holds them (made here through the host, which wine's own calls cannot do).
+class CaseTwins : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (HostPathOf(f.box.Root()).empty()) GTEST_SKIP() << "needs wine, to make names in two cases";
+    f.threads = GetParam();
+  }
+  // Makes the entry under a plain name, then gives it its name on the host.
+  void Twin(const std::string& made, const std::string& name) {
+    const size_t cut = made.rfind('\\');
+    ASSERT_EQ(HostRename(HostPathOf(made), HostPathOf(made.substr(0, cut)) + "/" + name), 0)
+        << name;
+  }
+  WalkFixture f;
+};
+
+// Of two source names that are one name on the target, one is copied whole and the other
+// reported, never merged into it or deleted by the prune; every later run does the same again
+// without copying or deleting anything. A file renamed in letter case alone is renamed in the
+// backup.
+TEST_P(CaseTwins, OneIsKeptTheOtherReportedAndNothingIsMerged) {
+  WriteFile(f.S("upper"), "upper bytes");
+  Twin(f.S("upper"), "Case.txt");
+  WriteFile(f.S("lower"), "lower bytes");
+  Twin(f.S("lower"), "case.txt");
+  MakeFolder(f.S("dir1"));
+  WriteFile(f.S("dir1\\\\a.txt"), "a");
+  Twin(f.S("dir1"), "CaseDir");
+  MakeFolder(f.S("dir2"));
+  WriteFile(f.S("dir2\\\\b.txt"), "b");
+  Twin(f.S("dir2"), "casedir");
+  // Enough folders beside them that every thread of the job has some.
+  for (int i = 0; i < 12; ++i) {
+    const std::string folder = "busy" + std::to_string(i);
+    MakeFolder(f.S(folder));
+    for (int j = 0; j < 5; ++j) WriteFile(f.S(folder + "\\\\f" + std::to_string(j)), "x");
+  }
+  WriteFile(f.S("Report.txt"), "report");
+  WriteFile(f.T("report.txt"), "report");
+
+  std::vector<std::string> firstFailures;
+  Tree firstTree;
+  for (int run = 1; run <= 3; ++run) {
+    f.Run(1);
+    const Tree tree = Snapshot(f.target);
+    const std::vector<std::string> failures = FailureLines(f.result.failures);
+    const std::string where = " in run " + std::to_string(run);
+    // One of each pair, with its own bytes and nothing of the other's.
+    const Tree files = {"Case.txt=upper bytes", "case.txt=lower bytes"};
+    const int upper = std::count(tree.begin(), tree.end(), files[0]);
+    EXPECT_EQ(upper + std::count(tree.begin(), tree.end(), files[1]), 1) << where;
+    const int upperDir = std::count(tree.begin(), tree.end(), "CaseDir/");
+    EXPECT_EQ(upperDir + std::count(tree.begin(), tree.end(), "casedir/"), 1) << where;
+    const Tree keptDir =
+        upperDir ? Tree{"CaseDir/", "CaseDir/a.txt=a"} : Tree{"casedir/", "casedir/b.txt=b"};
+    for (const std::string& entry : keptDir) {
+      EXPECT_EQ(std::count(tree.begin(), tree.end(), entry), 1) << entry << where;
+    }
+    EXPECT_EQ(std::count(tree.begin(), tree.end(), "Report.txt=report"), 1) << where;
+    // The other two reported by their own names.
+    std::vector<std::string> reported;
+    for (const Failure& failure : f.result.failures.items) reported.push_back(failure.path);
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, (std::vector<std::string>{upper ? "case.txt" : "Case.txt",
+                                                  upperDir ? "casedir" : "CaseDir"}))
+        << FailureList(f.result.failures) << where;
+    EXPECT_EQ(CopyTempVisible(f.target), 0) << where;
+    EXPECT_EQ(f.result.counts.entriesDeleted, 0u) << where;
+    if (run == 1) {
+      firstFailures = failures;
+      firstTree = tree;
+      EXPECT_EQ(f.result.counts.filesCopied, 1u + 1u + 12u * 5u) << where;
+    } else {
+      EXPECT_EQ(failures, firstFailures) << where;
+      EXPECT_EQ(tree, firstTree) << where;
+      EXPECT_EQ(f.result.counts.filesCopied, 0u) << where;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, CaseTwins, testing::Values(1, 8), [](const auto& caseInfo) {
+  return std::to_string(caseInfo.param) + "threads";
+});
 
 }  // namespace
