@@ -19,13 +19,35 @@ DWORD ClearGuardAttributes(HANDLE entry, DWORD attributes) {
   basic.FileAttributes = attributes & ~kGuardAttributes;
   // Zero would mean "leave the attributes alone".
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  return SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic) ? 0
-                                                                                : GetLastError();
+  // The right to change attributes is asked for only here, on the entry already open: a user may
+  // be allowed to delete a backup copy without being allowed to change it.
+  const HANDLE writable = ReOpenFile(entry, FILE_WRITE_ATTRIBUTES, kShareAll,
+                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (writable == INVALID_HANDLE_VALUE) return GetLastError();
+  const DWORD error = SetFileInformationByHandle(writable, FileBasicInfo, &basic, sizeof basic)
+                          ? 0
+                          : GetLastError();
+  CloseHandle(writable);
+  return error;
 }
 
+// FILE_DISPOSITION_INFO_EX and its class, which the headers give only to programs for Windows 10.
+struct DispositionEx {
+  DWORD flags;
+};
+static const FILE_INFO_BY_HANDLE_CLASS kDispositionInfoEx =
+    static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+static const DWORD kDeleteIgnoringReadOnly = 0x1 | 0x10;
+
 static DWORD DeleteOpenEntry(HANDLE entry, DWORD attributes) {
-  const DWORD cleared = ClearGuardAttributes(entry, attributes);
-  if (cleared != 0) return cleared;
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    // Where the system offers it (Windows 10 1809 on), a read-only entry goes as it is; elsewhere
+    // its attribute is cleared first.
+    DispositionEx ex = {kDeleteIgnoringReadOnly};
+    if (SetFileInformationByHandle(entry, kDispositionInfoEx, &ex, sizeof ex)) return 0;
+    const DWORD cleared = ClearGuardAttributes(entry, attributes);
+    if (cleared != 0) return cleared;
+  }
   FILE_DISPOSITION_INFO disposition = {};
   disposition.DeleteFile = TRUE;
   return SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition)
@@ -38,11 +60,10 @@ static void KeepFirst(DWORD& first, DWORD error) {
 }
 
 int DeleteTree(const std::wstring& path, const std::wstring& expected, DWORD& error) {
-  const HANDLE entry = CreateFileW(
-      path.c_str(),
-      DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE entry =
+      CreateFileW(path.c_str(), DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (entry == INVALID_HANDLE_VALUE) {
     const DWORD failure = GetLastError();
     if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND) return 0;

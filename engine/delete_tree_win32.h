@@ -13,8 +13,8 @@
 // failure. 0, or -1 when anything of it stays, with the first failure's error in `error`.
 int DeleteTree(const std::wstring& path, const std::wstring& expected, DWORD& error);
 
-// Clears the read-only, hidden and system attributes of the open entry, keeping the rest:
-// 0, or the error.
+// Clears the read-only, hidden and system attributes of the open entry, keeping the rest, through
+// a second handle to it that may write attributes (the first needs no such right): 0, or the error.
 DWORD ClearGuardAttributes(HANDLE entry, DWORD attributes);
 
 // 1 when the final path of the open entry is `expected` (a folder's may end in a separator).

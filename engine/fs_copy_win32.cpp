@@ -151,9 +151,9 @@ static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* 
 // be replaced; they are put back if the replacing fails. 0, or the error.
 static DWORD LandCopy(const std::wstring& temp, FsFolder* target, const std::wstring& name) {
   const std::wstring to = target->wide + name;
-  const HANDLE old = CreateFileW(
-      to.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE old =
+      CreateFileW(to.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   BY_HANDLE_FILE_INFORMATION info = {};
   int cleared = 0;
   if (old != INVALID_HANDLE_VALUE) {
