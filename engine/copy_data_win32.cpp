@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/fs_folder_win32.h"
+
 DWORD CopyData(HANDLE from, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to,
                const JobStop& stop) {
   static thread_local std::vector<char> buffer(1 << 20);
@@ -19,9 +21,7 @@ DWORD CopyData(HANDLE from, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to,
   FILE_BASIC_INFO basic = {};
   basic.LastWriteTime.LowPart = info.ftLastWriteTime.dwLowDateTime;
   basic.LastWriteTime.HighPart = static_cast<LONG>(info.ftLastWriteTime.dwHighDateTime);
-  const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                     FILE_ATTRIBUTE_ARCHIVE;
-  basic.FileAttributes = info.dwFileAttributes & kept;
+  basic.FileAttributes = info.dwFileAttributes & kCopiedAttributes;
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   return SetFileInformationByHandle(to, FileBasicInfo, &basic, sizeof basic) ? 0 : GetLastError();
 }

@@ -30,6 +30,10 @@ int IsAbsence(DWORD error);
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// The attributes a copy takes from its source, a file's or a folder's.
+const DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
 // 1 when the open entry (`info` its information) is the one of that name in the folder.
 int IsWhereListed(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info, FsFolder* folder,
                   const std::wstring& name);

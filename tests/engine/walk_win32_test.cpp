@@ -208,3 +208,46 @@ INSTANTIATE_TEST_SUITE_P(Threads, CaseTwins, testing::Values(1, 8), [](const aut
 });
 
 }  // namespace
+
+namespace {
+
+// A folder's hidden, system, read-only and archive attributes reach its backup as a file's do,
+// and follow the source when they change.
+TEST(WalkWin32, FoldersTakeTheirSourcesAttributes) {
+  const DWORD copied = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                       FILE_ATTRIBUTE_ARCHIVE;
+  const DWORD cases[] = {FILE_ATTRIBUTE_HIDDEN,
+                         FILE_ATTRIBUTE_SYSTEM,
+                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+                         FILE_ATTRIBUTE_READONLY,
+                         FILE_ATTRIBUTE_ARCHIVE,
+                         0};
+  WalkFixture f;
+  for (const DWORD attributes : cases) {
+    const std::string name = "folder" + std::to_string(attributes);
+    MakeFolder(f.S(name));
+    WriteFile(f.S(name + "\\\\inside.txt"), "in");
+    ASSERT_TRUE(SetFileAttributesA(f.S(name).c_str(), attributes | FILE_ATTRIBUTE_DIRECTORY));
+  }
+  const DWORD shown = GetFileAttributesA(f.S("folder2").c_str());
+  if (!(shown & FILE_ATTRIBUTE_HIDDEN)) GTEST_SKIP() << "this disk keeps no folder attributes";
+  for (int run = 0; run < 2; ++run) {
+    f.Run(1);
+    EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
+    for (const DWORD attributes : cases) {
+      const std::string name = "folder" + std::to_string(attributes);
+      const DWORD source = GetFileAttributesA(f.S(name).c_str());
+      EXPECT_EQ(GetFileAttributesA(f.T(name).c_str()) & copied, source & copied)
+          << name << " in run " << run;
+      EXPECT_EQ(ReadFile(f.T(name + "\\\\inside.txt")), "in") << name;
+    }
+    // The next run finds them changed: the hidden ones shown, the others hidden.
+    for (const DWORD attributes : cases) {
+      const std::string name = "folder" + std::to_string(attributes);
+      SetFileAttributesA(f.S(name).c_str(),
+                         (attributes ^ FILE_ATTRIBUTE_HIDDEN) | FILE_ATTRIBUTE_DIRECTORY);
+    }
+  }
+}
+
+}  // namespace
