@@ -13,6 +13,8 @@
 
 namespace {
 
+thread_local uint64_t deletedCount = 0;
+
 // One folder on the way down: its identity, so the way back up through ".." can be checked,
 // and the subfolders still to delete.
 struct DeleteLevel {
@@ -55,7 +57,11 @@ void EmptyFiles(int fd, DeleteLevel& level, int& firstError) {
     }
   }
   for (const std::string& name : files) {
-    if (unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) Keep(firstError, errno);
+    if (unlinkat(fd, name.c_str(), 0) == 0) {
+      ++deletedCount;
+    } else if (errno != ENOENT) {
+      Keep(firstError, errno);
+    }
   }
 }
 
@@ -69,7 +75,11 @@ int Identify(int fd, dev_t& dev, ino_t& ino) {
 
 // Removes an emptied folder; a folder that is gone already counts as removed.
 void RemoveFolder(int parentFd, const char* name, int& firstError) {
-  if (unlinkat(parentFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT) Keep(firstError, errno);
+  if (unlinkat(parentFd, name, AT_REMOVEDIR) == 0) {
+    ++deletedCount;
+  } else if (errno != ENOENT) {
+    Keep(firstError, errno);
+  }
 }
 
 }  // namespace
@@ -83,7 +93,11 @@ int DeleteTreeAt(int folderFd, const char* name) {
   struct stat st;
   if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
   if (!S_ISDIR(st.st_mode)) {
-    return unlinkat(folderFd, name, 0) == 0 || errno == ENOENT ? 0 : errno;
+    if (unlinkat(folderFd, name, 0) == 0) {
+      ++deletedCount;
+      return 0;
+    }
+    return errno == ENOENT ? 0 : errno;
   }
   int firstError = 0;
   const dev_t device = st.st_dev;
@@ -91,7 +105,10 @@ int DeleteTreeAt(int folderFd, const char* name) {
   if (fd < 0) {
     // Unreadable: only an empty one can go, and the reason it stays is the open's.
     const int openError = errno;
-    if (unlinkat(folderFd, name, AT_REMOVEDIR) == 0) return 0;
+    if (unlinkat(folderFd, name, AT_REMOVEDIR) == 0) {
+      ++deletedCount;
+      return 0;
+    }
     return openError;
   }
   // Only the folder being emptied is held open; the way back is "..", checked each time.
@@ -147,6 +164,12 @@ int DeleteTreeAt(int folderFd, const char* name) {
     RemoveFolder(fd, done.c_str(), firstError);
   }
   return firstError;
+}
+
+uint64_t FsTakeDeletedCount() {
+  const uint64_t count = deletedCount;
+  deletedCount = 0;
+  return count;
 }
 
 int FsDelete(FsFolder* folder, const std::string& name) {

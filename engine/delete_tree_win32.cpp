@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/fs.h"
+
 #include "engine/folder_listing_win32.h"
 #include "engine/fs_folder_win32.h"
 #include "engine/wide_path_win32.h"
@@ -55,6 +57,14 @@ static DWORD DeleteOpenEntry(HANDLE entry, DWORD attributes) {
              : GetLastError();
 }
 
+static thread_local uint64_t deletedCount = 0;
+
+uint64_t FsTakeDeletedCount() {
+  const uint64_t count = deletedCount;
+  deletedCount = 0;
+  return count;
+}
+
 static void KeepFirst(DWORD& first, DWORD error) {
   if (first == 0) first = error;
 }
@@ -99,6 +109,8 @@ int DeleteTree(const std::wstring& path, const std::wstring& expected, DWORD& er
     if (failure != 0) {
       KeepFirst(error, failure);
       result = -1;
+    } else {
+      ++deletedCount;
     }
   }
   CloseHandle(entry);

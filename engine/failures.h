@@ -15,6 +15,10 @@ enum class FailureAction {
   kDelete = 3,
   kKept = 4,     // a delete held back on purpose: the source could not say the entry is gone
   kStopped = 5,  // the job stopped itself here: going on could have harmed the data
+  // A target folder kept whole: its source folder is the mount point of a disk not mounted.
+  kKeptNotMounted = 6,
+  // Every delete of the job held back (`count` of them): it would have taken most of the target.
+  kKeptMostOfTarget = 7,
 };
 
 // Which root a failure's path is relative to.
@@ -28,6 +32,7 @@ struct Failure {
   FailureSide side = FailureSide::kSource;
   std::string path;  // relative to the root, platform separators; empty for the root itself
   std::string reason;
+  uint64_t count = 0;  // with kKeptMostOfTarget: the deletes held back
 };
 
 const size_t kFailuresKeptInFull = 1000;

@@ -160,6 +160,10 @@ int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& t
 // 0, or -1 when anything of it stays.
 int FsDelete(FsFolder* folder, const std::string& name);
 
+// The entries FsDelete removed on this thread since the last call (a folder and all inside it,
+// each counted), and starts the count again.
+uint64_t FsTakeDeletedCount();
+
 // 1 when the folder is still reachable where it was opened from, so an absence read in it means
 // the entry is really gone, not that the folder (or its disk) went away.
 int FsStillThere(FsFolder* folder);

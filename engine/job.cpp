@@ -12,6 +12,9 @@
 void JobEvents::OnRootsPinned(JobOrder&) {}
 void JobEvents::OnFailure(const Failure&) {}
 void JobEvents::OnProgress(const JobCounts&, const std::string&) {}
+int JobEvents::ConfirmDeletes(const DeleteReport&, uint64_t, uint64_t) {
+  return 0;
+}
 
 int Stopped(const JobContext& job) {
   return StopRequested(*job.stop) || job.rootMoved.load(std::memory_order_relaxed);
@@ -55,12 +58,25 @@ void ClosePair(FsFolder*& source, FsFolder*& target) {
   source = target = nullptr;
 }
 
-void CountListed(JobContext& job, const std::vector<FsEntry>& entries) {
+uint64_t CountListed(JobContext& job, const std::vector<FsEntry>& entries) {
   JobCounts listed;
   for (const FsEntry& entry : entries) {
     if (!IsDotName(entry.name)) ++listed.entriesChecked;
   }
   AddToCounts(job, listed);
+  return listed.entriesChecked;
+}
+
+void NotePlanned(JobContext& job, PlanAction action, const std::string& path, int folder) {
+  std::lock_guard<std::mutex> hold(job.lock);
+  job.plan.push_back(PlannedAction{action, path, folder, DeleteGuard::kNone});
+}
+
+void NoteDeleted(JobContext& job, const std::string& path, int folder) {
+  const uint64_t removed = FsTakeDeletedCount();
+  std::lock_guard<std::mutex> hold(job.lock);
+  ++job.counts.entriesDeleted;
+  RecordDelete(job.deletes, DeletedEntry{path, folder, removed == 0 ? 1 : removed});
 }
 
 void AddToCounts(JobContext& job, const JobCounts& done) {
@@ -101,7 +117,7 @@ static void Finish(JobContext& job, int flush) {
   if (!Stopped(job)) RootsInPlace(job);
   // One flush of the whole file system is far cheaper than one per file, and covers the folders
   // created and the entries deleted as well.
-  if (flush && FsSync(job.target) != 0) {
+  if (flush && !job.dryRun && FsSync(job.target) != 0) {
     NoteFailure(job, FailureAction::kCopy, FailureSide::kTarget, "",
                 "what the job wrote could not be made durable on the disk (" + FsErrorText() + ")");
   }
@@ -152,6 +168,10 @@ JobResult RunJob(JobOrder order, JobEvents* events) {
   }
   if (events != nullptr) events->OnRootsPinned(order);
   job.synchronize = order.synchronize;
+  job.dryRun = order.dryRun;
+  job.confirmDeletes = order.confirmDeletes;
+  job.unmountedFolders = order.unmountedFolders;
+  std::sort(job.unmountedFolders.begin(), job.unmountedFolders.end());
   if (job.source != nullptr && job.target != nullptr && RootsInPlace(job)) {
     job.traits = FsTraitsOf(job.target);
     job.rule = TimeRuleFor(job.traits);
@@ -159,6 +179,7 @@ JobResult RunJob(JobOrder order, JobEvents* events) {
     CopyChangedFiles(job);
     if (!Stopped(job)) CopyTree(job);
     if (!Stopped(job) && job.synchronize) PruneTarget(job);
+    if (!Stopped(job)) CarryOutDeletes(job);
   }
   Finish(job, order.flush);
   FsClose(job.source);
@@ -168,5 +189,14 @@ JobResult RunJob(JobOrder order, JobEvents* events) {
   result.failures = std::move(job.failures.report);
   result.counts = job.counts;
   result.threads = job.pool.threads;
+  SortDeletes(job.deletes);
+  SortDeletes(job.held);
+  result.deletes = std::move(job.deletes);
+  result.held = std::move(job.held);
+  result.heldNotMounted = job.heldNotMounted;
+  result.heldMostOfTarget = result.held.count - result.heldNotMounted;
+  result.targetEntries = job.targetEntries.load();
+  SortPlan(job.plan);
+  result.plan = std::move(job.plan);
   return result;
 }

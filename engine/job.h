@@ -4,7 +4,9 @@
 // hands back what happened. Nothing of a job outlives the call.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/deletes.h"
 #include "engine/failures.h"
 #include "engine/stop.h"
 
@@ -18,6 +20,14 @@ struct JobOrder {
   // Threads for the tree walk; 0 lets the job decide from the processor and the disks, or from
   // PLIVEX_THREADS where that is set (for measuring).
   int threads = 0;
+  // A preview: both walks run and every write, delete and flush is left out; what the job would
+  // do is handed back in JobResult::plan.
+  int dryRun = 0;
+  // The deletes of a job that would take most of the target go ahead without asking.
+  int confirmDeletes = 0;
+  // Source folders, relative to the source root ("" for the root itself), that are the mount
+  // points of disks that are not mounted now: nothing in their target counterparts is deleted.
+  std::vector<std::string> unmountedFolders;
 };
 
 // How a job ended.
@@ -37,6 +47,21 @@ struct JobCounts {
   uint64_t entriesDeleted = 0;  // target entries the prune deleted (a folder counts once)
 };
 
+// What a preview found the job would do, one entry each.
+enum class PlanAction {
+  kDelete = 0,  // the target entry goes (a folder with everything in it)
+  kCopy = 1,
+  kCreate = 2,  // a folder
+  kKept = 3,    // a delete a guard holds back (see heldBy)
+};
+
+struct PlannedAction {
+  PlanAction action = PlanAction::kCopy;
+  std::string path;  // relative to the target root, platform separators
+  int folder = 0;
+  DeleteGuard heldBy = DeleteGuard::kNone;
+};
+
 struct JobResult {
   JobEnd end = JobEnd::kDone;
   // With kRefused: which roots were refused.
@@ -45,6 +70,17 @@ struct JobResult {
   FailureReport failures;  // in the order of their paths, so two runs report alike
   JobCounts counts;
   int threads = 1;  // the threads the tree walk used
+  // Every target entry the job deleted (in a preview: would delete), in the order of their paths.
+  DeleteReport deletes;
+  // Deletes the guards held back: per guard, and the entries themselves (at most
+  // kDeletesKeptInFull, by path).
+  uint64_t heldNotMounted = 0;    // folders whose disk is not mounted
+  uint64_t heldMostOfTarget = 0;  // deletes that would have taken most of the target
+  DeleteReport held;
+  // The entries of the target the prune listed, to which heldMostOfTarget is compared.
+  uint64_t targetEntries = 0;
+  // A preview's actions in the order of their paths (a delete before a copy to the same path).
+  std::vector<PlannedAction> plan;
 };
 
 // What a job tells its caller while it runs, from the job's threads, one call at a time.
@@ -60,6 +96,10 @@ class JobEvents {
   // After each folder the copy walks finish, with the counts so far and the folder's path
   // relative to the source root.
   virtual void OnProgress(const JobCounts& counts, const std::string& folder);
+  // Once the prune has judged the whole target and would delete most of it (`held` lists them,
+  // `count` in all), before anything is deleted: 1 lets the deletes go ahead. Not asked in a
+  // preview or with JobOrder::confirmDeletes. The default keeps them.
+  virtual int ConfirmDeletes(const DeleteReport& held, uint64_t count, uint64_t targetEntries);
 };
 
 JobResult RunJob(JobOrder order, JobEvents* events);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/fs.h"
+#include "engine/held_deletes.h"
 #include "engine/job.h"
 #include "engine/task_pool.h"
 #include "engine/write_time.h"
@@ -32,6 +33,21 @@ struct JobContext {
   JobEvents* events = nullptr;
   FailureRecord failures;
   JobCounts counts;
+  // A preview: every write is left out and noted in `plan` instead.
+  int dryRun = 0;
+  int confirmDeletes = 0;
+  std::vector<std::string> unmountedFolders;  // sorted; see JobOrder
+  // The entries of the target folders the prune listed, and the deletes it decided on, carried
+  // out once the whole target is judged (see held_deletes.h).
+  std::atomic<uint64_t> targetEntries{0};
+  std::vector<PendingDelete> pending;
+  DeleteReport deletes;
+  DeleteReport held;
+  uint64_t heldNotMounted = 0;
+  std::vector<PlannedAction> plan;
+  // A preview's target folders that the copy would delete to put a file in their place: the prune
+  // does not look into them, as it would find them gone.
+  std::vector<std::string> planGone;
 };
 
 // 1 once the job was stopped, by the user or by itself.
@@ -53,8 +69,14 @@ int RootsInPlace(JobContext& job);
 // Closes a folder pair a walk is done with, target first, and forgets it.
 void ClosePair(FsFolder*& source, FsFolder*& target);
 
-// Adds a folder's listing to the entries checked, "." and ".." left out.
-void CountListed(JobContext& job, const std::vector<FsEntry>& entries);
+// Adds a folder's listing to the entries checked, "." and ".." left out; returns how many.
+uint64_t CountListed(JobContext& job, const std::vector<FsEntry>& entries);
+
+// In a preview, notes an action the job would take (path relative to the roots).
+void NotePlanned(JobContext& job, PlanAction action, const std::string& path, int folder);
+
+// Notes an entry the job deleted, with the count FsTakeDeletedCount gives for it.
+void NoteDeleted(JobContext& job, const std::string& path, int folder);
 
 // Adds what a walk has just done to the job's counts.
 void AddToCounts(JobContext& job, const JobCounts& done);

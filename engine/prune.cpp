@@ -130,15 +130,22 @@ int DiskMayHoldItAs(PruneLevel& level, const std::string& name) {
   return level.diskFoldsMore;
 }
 
-// Confirms, right before a delete, that an absence read at this level is real: the source folder
-// is still where it was (a vanished or unplugged source must never empty the backup).
-int AbsenceConfirmed(const PruneLevel& level) {
-  if (level.sourceState == FsAnswer::kFound) return FsStillThere(level.source);
-  if (!FsStillThere(level.sourceParent)) return 0;
-  FsEntry entry;
-  const FsAnswer answer = FsLookup(level.sourceParent, level.name, entry);
-  return answer == FsAnswer::kAbsent ||
-         (answer == FsAnswer::kFound && entry.kind != FsKind::kFolder);
+// Hands a delete the level decided on to the job, which carries it out once the whole target is
+// judged, after asking the source once more (a vanished or unplugged source must never empty the
+// backup).
+void DecideDelete(JobContext& job, const PruneLevel& level, const FsEntry& entry) {
+  PendingDelete pending;
+  pending.target = FsRelativePath(level.target, entry.name);
+  pending.folder = entry.kind == FsKind::kFolder;
+  if (level.sourceState == FsAnswer::kFound) {
+    pending.sourceFolder = FsRelativePath(level.source, "");
+    pending.probe = entry.name;
+  } else {
+    pending.sourceFolder = FsRelativePath(level.sourceParent, "");
+    pending.probe = level.name;
+    pending.belowFile = 1;
+  }
+  HoldDelete(job, std::move(pending));
 }
 
 // Notes a target entry that stays because the source could not say whether it has it.
@@ -157,7 +164,7 @@ void ListTarget(JobContext& job, PruneLevel& level) {
   if (FsList(level.target, 1, 0, level.entries) != 0) {
     NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, level.target, "");
   }
-  CountListed(job, level.entries);
+  job.targetEntries.fetch_add(CountListed(job, level.entries), std::memory_order_relaxed);
 }
 
 // Prunes a target folder handed over by another thread, whose source has a folder there.
@@ -197,19 +204,11 @@ void WalkPrune(JobContext& job, std::vector<PruneLevel>& levels, int foldsCase) 
     }
     if (answer == FsAnswer::kAbsent) {
       if (foldsCase != 0 && DiskMayHoldItAs(level, entry.name)) continue;
-      // A root that moved stops the job; a folder below it that moved keeps this entry.
-      if (!RootsInPlace(job)) break;
-      if (!AbsenceConfirmed(level)) {
-        NoteKept(job, level.target, entry.name,
-                 "not deleted, the source folder is no longer where it was");
-      } else if (FsDelete(level.target, entry.name) != 0) {
-        NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, entry.name);
-      } else {
-        AddToCounts(job, JobCounts{.entriesDeleted = 1});
-      }
+      DecideDelete(job, level, entry);
       continue;
     }
     if (entry.kind != FsKind::kFolder) continue;
+    if (job.dryRun && PlannedGone(job, FsRelativePath(level.target, entry.name))) continue;
     // Both sides have the name: walk the target folder against whatever the source has there.
     FsFolder* targetFolder = nullptr;
     const FsAnswer targetState = FsOpenChild(level.target, entry.name, &targetFolder);
@@ -223,6 +222,12 @@ void WalkPrune(JobContext& job, std::vector<PruneLevel>& levels, int foldsCase) 
     if (sourceState == FsAnswer::kFailed) {
       NoteKept(job, level.target, entry.name, SourceUnreadable());
       FsClose(targetFolder);
+      continue;
+    }
+    if (sourceState == FsAnswer::kFound && !job.unmountedFolders.empty() &&
+        InUnmountedFolder(job, FsRelativePath(sourceFolder, ""))) {
+      NoteUnmounted(job, FsRelativePath(targetFolder, ""));
+      ClosePair(sourceFolder, targetFolder);
       continue;
     }
     // Only a folder pair goes to another thread: an absence below a source file is confirmed in
@@ -259,6 +264,10 @@ void WalkPrune(JobContext& job, std::vector<PruneLevel>& levels, int foldsCase) 
 
 void PruneTarget(JobContext& job) {
   if (!RootsInPlace(job)) return;
+  if (InUnmountedFolder(job, "")) {
+    NoteUnmounted(job, "");
+    return;
+  }
   std::vector<PruneLevel> levels(1);
   levels[0].target = job.target;
   levels[0].source = job.source;

@@ -72,7 +72,8 @@ void NoteTwin(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& ent
 
 // While the folding of case is unknown, learns it from a name the walk has just written.
 void LearnFrom(JobContext& job, CopyLevel& level, const std::string& written) {
-  if (job.traits.foldsCase == kFsCaseUnknown) {
+  // A preview's folder still to be created has nothing to learn from.
+  if (job.traits.foldsCase == kFsCaseUnknown && level.target != nullptr) {
     job.traits.foldsCase = FsLearnCase(level.target, written);
   }
 }
@@ -121,7 +122,7 @@ void RemoveLeftovers(JobContext& job, CopyLevel& level, const std::vector<FsEntr
     if (entry.kind == FsKind::kFolder || !IsTempName(entry.name)) continue;
     const auto same = [&entry](const FsEntry& source) { return source.name == entry.name; };
     if (std::any_of(sourceEntries.begin(), sourceEntries.end(), same)) continue;
-    if (!RootsInPlace(job)) return;
+    if (job.dryRun || !RootsInPlace(job)) return;
     if (FsDelete(level.target, entry.name) != 0) {
       NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, entry.name);
     }
@@ -133,7 +134,7 @@ void MatchSpelling(JobContext& job, CopyLevel& level, const std::string& name) {
   if (job.traits.foldsCase != 1) return;
   const std::string stored = TargetSpelling(level, name);
   if (stored.empty() || stored == name) return;
-  if (!RootsInPlace(job)) return;
+  if (job.dryRun || !RootsInPlace(job)) return;
   if (FsRenameCase(level.target, stored, name) != 0) {
     NoteFailure(job, FailureAction::kCopy, FailureSide::kSource, FsRelativePath(level.source, name),
                 "the target keeps it as " + stored + " (" + FsErrorText() + ")");
@@ -171,16 +172,24 @@ void NoteKindKept(JobContext& job, FsFolder* target, const std::string& name, Fs
 // prune's guards: both roots in place, and the source still has its entry, of that kind. 1 when
 // the name is free.
 int MakeWayForKind(JobContext& job, const CopyLevel& level, const std::string& name,
-                   FsKind sourceKind) {
+                   FsKind sourceKind, int targetFolder) {
+  const std::string path = FsRelativePath(level.target, name);
+  if (job.dryRun) {
+    NotePlanned(job, PlanAction::kDelete, path, targetFolder);
+    if (targetFolder) NotePlanGone(job, path);
+    AddToCounts(job, JobCounts{.entriesDeleted = 1});
+    return 1;
+  }
   if (!RootsInPlace(job)) return 0;
   FsEntry now;
   // Changed since it was listed: the next run judges it afresh.
   if (FsLookup(level.source, name, now) != FsAnswer::kFound || now.kind != sourceKind) return 0;
+  FsTakeDeletedCount();
   if (FsDelete(level.target, name) != 0) {
     NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, name);
     return 0;
   }
-  AddToCounts(job, JobCounts{.entriesDeleted = 1});
+  NoteDeleted(job, path, targetFolder);
   return 1;
 }
 
@@ -192,7 +201,8 @@ int SettleKindChange(JobContext& job, const CopyLevel& level, const FsEntry& ent
     return 0;
   }
   // Anything but a folder is replaced by the copy's own rename, in one step.
-  return counterpart.kind != FsKind::kFolder || MakeWayForKind(job, level, entry.name, entry.kind);
+  return counterpart.kind != FsKind::kFolder ||
+         MakeWayForKind(job, level, entry.name, entry.kind, 1);
 }
 
 // Gives an entry that needs no copy the owner and bits a copy would get now (a backup made by an
@@ -201,7 +211,7 @@ int SettleKindChange(JobContext& job, const CopyLevel& level, const FsEntry& ent
 int KeepAttributes(JobContext& job, CopyLevel& level, const FsEntry& entry,
                    const FsEntry& counterpart) {
   if (FsAttributesMatch(level.target, entry, counterpart)) return 0;
-  if (!RootsInPlace(job)) return 0;
+  if (job.dryRun || !RootsInPlace(job)) return 0;
   const int result = FsMatchAttributes(level.source, entry, level.target);
   if (result == -1 && !Stopped(job) && RootsInPlace(job)) {
     NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
@@ -211,6 +221,7 @@ int KeepAttributes(JobContext& job, CopyLevel& level, const FsEntry& entry,
 
 // Gives a folder pair's target the owner and bits of its source (see FsMatchFolder).
 void MatchFolder(JobContext& job, CopyLevel& level, int created) {
+  if (job.dryRun) return;
   if (FsMatchFolder(level.source, level.target, created) == 0 || Stopped(job)) return;
   if (RootsInPlace(job)) {
     NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, "");
@@ -249,6 +260,11 @@ void CopyEntry(JobContext& job, CopyLevel& level, const FsEntry& listed) {
   if (decision == kKindChanged && !SettleKindChange(job, level, entry, counterpart)) return;
   if (decision != 1 && decision != kKindChanged &&
       !KeepAttributes(job, level, entry, counterpart)) {
+    return;
+  }
+  if (job.dryRun) {
+    NotePlanned(job, PlanAction::kCopy, FsRelativePath(level.source, entry.name), 0);
+    AddToCounts(job, JobCounts{.filesCopied = 1, .bytesCopied = static_cast<uint64_t>(entry.size)});
     return;
   }
   const int copied = FsCopy(level.source, entry, level.target, *job.stop);
@@ -353,10 +369,19 @@ void EnterLevel(JobContext& job, CopyLevel& level, int trimmed) {
 
 // Opens the target's counterpart of a source subfolder, creating it when the target lacks the
 // name (and then setting *created); null when there is no folder to fill.
+// A preview's folder to be created: noted, and walked with no target folder (null) below it.
+FsFolder* PlanCreate(JobContext& job, CopyLevel& level, const std::string& name, int* created) {
+  NotePlanned(job, PlanAction::kCreate, FsRelativePath(level.source, name), 1);
+  AddToCounts(job, JobCounts{.foldersCreated = 1});
+  *created = 1;
+  return nullptr;
+}
+
 FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string& name,
                            int* created) {
   FsFolder* target = level.target;
   FsFolder* folder = nullptr;
+  if (target == nullptr) return PlanCreate(job, level, name, created);
   // Mostly the folder is there already: opening it is the only query then.
   const FsAnswer state = FsOpenChild(target, name, &folder);
   if (state == FsAnswer::kFound) return folder;
@@ -376,8 +401,9 @@ FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string&
       NoteKindKept(job, target, name, there.kind, FsKind::kFolder);
       return nullptr;
     }
-    if (!MakeWayForKind(job, level, name, FsKind::kFolder)) return nullptr;
+    if (!MakeWayForKind(job, level, name, FsKind::kFolder, 0)) return nullptr;
   }
+  if (job.dryRun) return PlanCreate(job, level, name, created);
   if (!RootsInPlace(job)) return nullptr;
   if (FsCreateFolder(target, name) != 0) {
     if (FsErrorIsDiskFull()) {
@@ -443,7 +469,7 @@ void WalkLevels(JobContext& job, std::vector<CopyLevel>& levels) {
     // renames, and the disk finds it by either spelling.
     int created = 0;
     FsFolder* targetFolder = OpenTargetFolder(job, level, entry.name, &created);
-    if (targetFolder == nullptr) continue;
+    if (targetFolder == nullptr && !(job.dryRun && created)) continue;
     FsFolder* sourceFolder = nullptr;
     const FsAnswer sourceState = FsOpenChild(level.source, entry.name, &sourceFolder);
     if (sourceState != FsAnswer::kFound) {
@@ -453,7 +479,7 @@ void WalkLevels(JobContext& job, std::vector<CopyLevel>& levels) {
       FsClose(targetFolder);
       continue;
     }
-    if (PoolHungry(job.pool)) {
+    if (targetFolder != nullptr && PoolHungry(job.pool)) {
       FsHandOver(sourceFolder);
       FsHandOver(targetFolder);
       PoolHandOver(job.pool, [&job, sourceFolder, targetFolder, created] {

@@ -6,7 +6,8 @@
 namespace {
 
 const char* const kActionWords[] = {"cannot copy ",   "cannot create ", "cannot list ",
-                                    "cannot delete ", "kept ",          "stopped at "};
+                                    "cannot delete ", "kept ",          "stopped at ",
+                                    "kept ",          "kept "};
 
 std::string FullPath(const std::string& root, const std::string& relative) {
   if (relative.empty()) return root;
@@ -24,8 +25,15 @@ std::string Count(uint64_t count) {
 std::string FailureLine(const Failure& failure, const std::string& sourceRoot,
                         const std::string& targetRoot) {
   const std::string& root = failure.side == FailureSide::kSource ? sourceRoot : targetRoot;
+  if (failure.action == FailureAction::kKeptMostOfTarget) {
+    return "kept " + std::to_string(failure.count) + " entries in " + root +
+           ": the source lacks most of the backup; run plivex x --confirm-deletes to delete them";
+  }
+  const std::string reason = failure.action == FailureAction::kKeptNotMounted
+                                 ? "not deleted, the disk mounted here is not mounted"
+                                 : failure.reason;
   return kActionWords[static_cast<int>(failure.action)] + FullPath(root, failure.path) + ": " +
-         failure.reason;
+         reason;
 }
 
 std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,

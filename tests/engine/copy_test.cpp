@@ -222,6 +222,7 @@ TEST(TreeCopy, NamesOfEveryScriptAreCopiedKeptAndPruned) {
   RemoveTree(f.source);
   MakeFolder(f.source);
   WriteFile(f.S("left.txt"), "left");
+  f.confirmDeletes = 1;  // all but one name goes
   f.Run(1);
   EXPECT_EQ(Snapshot(f.target), (Tree{"left.txt=left"}));
   EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);

@@ -103,6 +103,7 @@ TEST(Prune, OnlyTheExactNameCountsAmongManyNeighbours) {
     WriteFile(f.T(name + "x"), "gone");
     WriteFile(f.T(name.substr(0, name.size() - 1)), "gone");
   }
+  f.confirmDeletes = 1;  // three in four target names go
   f.Run(1);
   EXPECT_EQ(Snapshot(f.target), Snapshot(f.source));
 }

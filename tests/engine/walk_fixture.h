@@ -12,8 +12,11 @@ struct WalkFixture {
   std::string source = box.Path("source");
   std::string target = box.Path("target");
   JobStop stop;
-  int threads = 0;   // for the tree walk; 0 lets the job decide (or PLIVEX_THREADS)
-  JobResult result;  // of the last Run
+  int threads = 0;         // for the tree walk; 0 lets the job decide (or PLIVEX_THREADS)
+  int confirmDeletes = 0;  // a Run that deletes most of the target may
+  int dryRun = 0;
+  std::vector<std::string> unmounted;  // source folders whose disk is not mounted
+  JobResult result;                    // of the last Run
 
   WalkFixture() {
     MakeFolder(source);
@@ -34,6 +37,9 @@ struct WalkFixture {
     order.synchronize = synchronize;
     order.stop = &stop;
     order.threads = threads;
+    order.confirmDeletes = confirmDeletes;
+    order.dryRun = dryRun;
+    order.unmountedFolders = unmounted;
     result = RunJob(order, events);
     return result;
   }
