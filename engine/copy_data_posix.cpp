@@ -10,18 +10,18 @@
 static const size_t kChunk = 8u << 20;
 static const size_t kBufferSize = 1u << 20;
 
-// Copies the bytes from `begin` up to `end` (or to the end of the file for a negative `end`) with
-// plain reads and writes at the same offsets; 0, or -1 on an error or a stop.
+// Copies the bytes from `begin` up to `end` with plain reads and writes at the same offsets; 0, or
+// -1 on an error or a stop.
 static int CopyRange(int from, int to, off_t begin, off_t end, const JobStop& stop) {
   thread_local std::vector<char> buffer(kBufferSize);
   size_t sinceCheck = 0;
-  for (off_t at = begin; end < 0 || at < end;) {
+  for (off_t at = begin; at < end;) {
     if (sinceCheck >= kChunk) {
       if (StopRequested(stop)) return -1;
       sinceCheck = 0;
     }
-    size_t want = buffer.size();
-    if (end >= 0) want = static_cast<size_t>(std::min<off_t>(end - at, static_cast<off_t>(want)));
+    const size_t want =
+        static_cast<size_t>(std::min<off_t>(end - at, static_cast<off_t>(buffer.size())));
     const ssize_t got = pread(from, buffer.data(), want, at);
     if (got == 0) return 0;
     if (got < 0) {
@@ -50,16 +50,17 @@ static int KernelCopyRefused(int error) {
          error == EBADF;
 }
 
-// Copies all of `from` into `to`, the kernel's copy first; 0, or -1 on an error or a stop.
-// The size known from fstat saves the call that would only report the end; a file that grew
-// meanwhile is later than its copy and is copied again on the next run.
+// Copies `size` bytes of `from` into `to`, the kernel's copy first; 0, or -1 on an error or a
+// stop. Never more than the size the file had when opened: one that grows meanwhile (to fill the
+// target, say) is later than its copy and is copied again on the next run.
 static int CopyDense(int from, int to, off_t size, const JobStop& stop) {
   for (off_t copied = 0; copied < size;) {
     if (StopRequested(stop)) return -1;
-    const ssize_t got = copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
+    const size_t want = static_cast<size_t>(std::min<off_t>(size - copied, kChunk));
+    const ssize_t got = copy_file_range(from, nullptr, to, nullptr, want, 0);
     if (got == 0) return 0;
     if (got < 0)
-      return copied == 0 && KernelCopyRefused(errno) ? CopyRange(from, to, 0, -1, stop) : -1;
+      return copied == 0 && KernelCopyRefused(errno) ? CopyRange(from, to, 0, size, stop) : -1;
     copied += got;
   }
   return 0;
@@ -74,8 +75,10 @@ static int CopySparse(int from, int to, off_t size, const JobStop& stop) {
     const off_t data = lseek(from, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) break;  // only a hole is left
     if (data < 0) return at == 0 && (errno == EINVAL || errno == EOPNOTSUPP) ? 1 : -1;
-    const off_t hole = lseek(from, data, SEEK_HOLE);
+    if (data >= size) break;  // data the file gained after it was opened
+    off_t hole = lseek(from, data, SEEK_HOLE);
     if (hole < 0) return -1;
+    hole = std::min(hole, size);
     for (off_t in = data, out = data; in < hole;) {
       if (StopRequested(stop)) return -1;
       const size_t want = static_cast<size_t>(std::min<off_t>(hole - in, kChunk));

@@ -45,6 +45,7 @@ struct FsEntry {
   uint32_t group = 0;
   uint32_t mode = 0;
   int64_t size = 0;  // of a file, filled with the times
+  FsTime changed;    // the last change of its status, where the platform keeps one
   // 1 once times, size, owner and mode are filled: by a lookup, or a listing that read them.
   int statusRead = 0;
 };
@@ -126,18 +127,22 @@ int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& st
 // source's bits without setuid and setgid.
 
 // 1 when the target's entry, as looked up (`counterpart`), already has the owner, group and bits
-// a copy of the source's `entry` would get now. Decided from the two statuses alone.
-int FsAttributesMatch(FsFolder* target, const FsEntry& entry, const FsEntry& counterpart);
+// a copy of the source's `entry` (listed in `source`) would get now, and its source's other
+// attributes can't have changed since. Decided from the two statuses alone.
+int FsAttributesMatch(FsFolder* source, FsFolder* target, const FsEntry& entry,
+                      const FsEntry& counterpart);
 
-// Gives the target's entry of the same name the owner, group and bits of a copy of `entry`,
-// without copying its data. 0, -1, or kFsCopyAgain when only a fresh copy can (the entry has
-// other names too, or is no longer of the entry's kind).
+// Gives the target's entry of the same name the bits of a copy of `entry` in place where that
+// opens it to nobody it was closed to, without copying its data. 0, -1, or kFsCopyAgain when only
+// a fresh copy can: the entry has other names too, is no longer of the entry's kind, would go to
+// another owner, would be opened wider than root left it, or has other extended attributes.
 const int kFsCopyAgain = 2;
 int FsMatchAttributes(FsFolder* source, const FsEntry& entry, FsFolder* target);
 
-// Gives the target folder the owner, group and bits a copy of the source folder gets. `created`
-// for a folder the job has just made (with no rights for anyone else), which gets its bits also
-// on a disk that stores no owners. 0, or -1.
+// Gives the target folder the owner, group, bits and extended attributes a copy of the source
+// folder gets. `created` for a folder the job has just made (with no rights for anyone else),
+// which gets its bits also on a disk that stores no owners. A folder that would go to another
+// owner or be opened wider than root left it is changed only when empty. 0, or -1.
 int FsMatchFolder(FsFolder* source, FsFolder* target, int created);
 
 // What the file system holding the folder keeps (see FsTraits). Asked once per job before any
@@ -183,6 +188,10 @@ std::string FsRelativePath(FsFolder* folder, const std::string& name);
 
 // The platform's text for why the last failed operation above on this thread failed.
 std::string FsErrorText();
+
+// 1 when the last failed operation above on this thread was a folder left alone on purpose: a
+// mount whose answers can't be trusted by the user running the job.
+int FsErrorIsForeignMount();
 
 // 1 when the last failed operation above on this thread failed because the disk (or the user's
 // quota on it) is full.

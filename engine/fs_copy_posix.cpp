@@ -14,6 +14,7 @@
 #include "engine/copy_data_posix.h"
 #include "engine/fs.h"
 #include "engine/fs_folder_posix.h"
+#include "engine/mount_facts_posix.h"
 
 // Creates a named temporary in the folder, exclusively; its name goes to `name`.
 static int CreateNamedTemp(int folderFd, std::string& name) {
@@ -106,7 +107,15 @@ static int CopyRegular(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsF
   int error = to < 0 ? errno : 0;
   if (error == 0 && CopyData(from, to, st, stop) != 0)
     error = StopRequested(stop) ? ECANCELED : errno;
-  if (error == 0) error = SetCopyAttributes(target, to, st);
+  // A file written to while it was read makes a copy of no version at all: the old copy stays,
+  // and the next run finds the source later than it.
+  struct stat after;
+  if (error == 0 && fstat(from, &after) == 0 &&
+      (after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+       after.st_mtim.tv_nsec != st.st_mtim.tv_nsec)) {
+    error = kFsChanged;
+  }
+  if (error == 0) error = SetCopyAttributes(target, MountFactsOf(from), to, from, st);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (error == 0 && futimens(to, times) != 0) error = errno;
   if (error == 0 && !RootsStillThere(source, target)) error = kFsMoved;
@@ -174,7 +183,7 @@ static int CopyLink(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsFold
   }
   if (!made) return FsFail(EEXIST);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  int error = SetLinkOwner(target, targetFolderFd, tempName.c_str(), st);
+  int error = SetLinkOwner(target, SourceMountFacts(source), targetFolderFd, tempName.c_str(), st);
   if (error == 0 && !RootsStillThere(source, target)) error = kFsMoved;
   if (error == 0 &&
       (utimensat(targetFolderFd, tempName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 ||

@@ -10,6 +10,7 @@
 
 #include "engine/fs.h"
 #include "engine/fs_folder_posix.h"
+#include "engine/mount_facts_posix.h"
 #include "engine/paths.h"
 #include "engine/trusted_path_posix.h"
 
@@ -27,11 +28,23 @@ int FsFail(int error) {
 std::string FsErrorText() {
   if (fsError == kFsMoved) return "the folder was moved or replaced while the job ran";
   if (fsError == kFsLinkRefused) return "the path leads through another user's link";
+  if (fsError == kFsForeignMount) {
+    return "another user's FUSE mount, which a job run by root does not enter";
+  }
+  if (fsError == kFsChanged) return "the file changed while it was copied; the next run copies it";
+  if (fsError == kFsFolderKept) {
+    return "the backup's folder would go to another owner or be opened to more users, and it is "
+           "not empty: it stays as it is (emptied, it is made afresh)";
+  }
   if (fsError == kFsNameRefused) {
     return "the target's disk does not take a name with any of : ? * \\ < > | \"";
   }
   char buffer[256];
   return strerror_r(fsError, buffer, sizeof buffer);
+}
+
+int FsErrorIsForeignMount() {
+  return fsError == kFsForeignMount;
 }
 
 int FsErrorIsDiskFull() {
@@ -132,6 +145,8 @@ int FolderFd(FsFolder* folder) {
 }
 
 FsFolder* FsOpenRoot(const std::string& path) {
+  // Mounts made since the last job count too.
+  ForgetMountFacts();
   const int fd = OpenRootPath(path);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -156,10 +171,26 @@ FsFolder* FsOpenRoot(const std::string& path) {
   return folder;
 }
 
+// 1 when the entry `name` is the root of a FUSE mount another user made and root runs the job:
+// whatever that user's program answers there (owners, endless reads) is not to be trusted, and
+// opening the folder would already ask it. Known from the mount table, never from the driver.
+static int ForeignMountRoot(int parentFd, const std::string& name) {
+  if (geteuid() != 0 || !AnyForeignFuse()) return 0;
+  const int fd = openat(parentFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const int foreign = IsForeignFuseRoot(fd);
+  close(fd);
+  return foreign;
+}
+
 FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
   *child = nullptr;
   const int parentFd = FolderFd(parent);
   if (parentFd < 0) return FsAnswer::kFailed;
+  if (ForeignMountRoot(parentFd, name)) {
+    FsFail(kFsForeignMount);
+    return FsAnswer::kFailed;
+  }
   const int fd = openat(parentFd, name.c_str(), kFolderFlags);
   if (fd < 0) {
     // ELOOP: the name is a link, and nothing is ever reached through a link.
@@ -223,6 +254,22 @@ void FsHandOver(FsFolder* folder) {
   // be confirmed in place (see FsStillThere).
   const int parentFd = folder->parent != nullptr ? FolderFd(folder->parent) : -1;
   if (parentFd >= 0) folder->parentFd = fcntl(parentFd, F_DUPFD_CLOEXEC, 0);
+}
+
+static int OnlyOursWrite(int fd) {
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) return 0;
+  return (st.st_uid == 0 || st.st_uid == geteuid()) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+int NobodyElseWrites(FsFolder* folder) {
+  return OnlyOursWrite(FolderFd(folder));
+}
+
+int NobodyElseWritesParent(FsFolder* folder) {
+  if (folder->parent == nullptr) return 0;
+  // The parent of a folder handed over is another walk's: asked through its own descriptor.
+  return OnlyOursWrite(folder->top ? folder->parentFd : FolderFd(folder->parent));
 }
 
 std::string FsRelativePath(FsFolder* folder, const std::string& name) {

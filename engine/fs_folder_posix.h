@@ -44,6 +44,8 @@ struct FsFolder {
   // Of a root on a disk whose type does not tell: whether it folds case, as learned so far (see
   // FsLearnCase).
   int foldsCase = kFsCaseUnknown;
+  // Of a source folder: what its mount lets copies keep (kMountNoSuid...), -1 until asked.
+  int mountFacts = -1;
 };
 
 // The folder's descriptor, reopened if it was closed; -1 when that fails.
@@ -73,18 +75,42 @@ int KeepsOwners(FsFolder* folder);
 // 1 when root runs the job of the folder's root (asked once, with StoresOwners).
 int RunByRoot(FsFolder* folder);
 
-// The permission bits a copy into the target folder gets for a source entry of this mode.
-mode_t CopyMode(FsFolder* target, mode_t source, int isFolder);
+// What the mount of the source folder lets copies keep (see mount_facts_posix.h); asked once.
+int SourceMountFacts(FsFolder* source);
 
-// Gives a copy, open as `fd` and not yet under its name, its owner and bits: 0, or an errno.
-int SetCopyAttributes(FsFolder* target, int fd, const struct stat& source);
+// The permission bits a copy into the target folder gets for a source entry of this mode, on a
+// source mount with these facts.
+mode_t CopyMode(FsFolder* target, int facts, mode_t source, int isFolder);
+
+// Which extended attributes copies into the target take from a source mount with these facts.
+int XattrScopeFor(FsFolder* target, int facts);
+
+// Gives a copy, open as `fd` and not yet under its name, its owner, bits and extended attributes,
+// from its source open as `sourceFd`: 0, or an errno.
+int SetCopyAttributes(FsFolder* target, int facts, int fd, int sourceFd, const struct stat& source);
 
 // Gives the link `name` of the folder the owner of its source where copies keep owners: 0, or an
 // errno.
-int SetLinkOwner(FsFolder* target, int folderFd, const char* name, const struct stat& source);
+int SetLinkOwner(FsFolder* target, int facts, int folderFd, const char* name,
+                 const struct stat& source);
+
+// 1 when nobody but root and the running user may write the folder (or the parent of the folder),
+// so nobody else can have moved an entry into it: what stands there is where the job put it.
+int NobodyElseWrites(FsFolder* folder);
+int NobodyElseWritesParent(FsFolder* folder);
 
 // 1 while both roots still lead to the folders the job opened (see FsRootInPlace).
 int RootsStillThere(FsFolder* source, FsFolder* target);
+
+// Stands for a folder of the backup whose owner or bits can't be brought in line in place (it
+// would hand what it holds to someone) and that is not empty.
+const int kFsFolderKept = -5;
+
+// Stands for a file that changed while it was copied: its copy is dropped.
+const int kFsChanged = -6;
+
+// Stands for a FUSE mount of another user's that a job run by root does not enter.
+const int kFsForeignMount = -7;
 
 // Stands for a name the file system does not take (FAT and exFAT refuse some characters).
 const int kFsNameRefused = -3;

@@ -28,6 +28,10 @@ static std::string SystemMessage(DWORD error) {
   return text.empty() ? "error " + std::to_string(error) : text;
 }
 
+int FsErrorIsForeignMount() {
+  return 0;
+}
+
 int FsErrorIsDiskFull() {
   return fsError == ERROR_DISK_FULL || fsError == ERROR_HANDLE_DISK_FULL;
 }

@@ -32,6 +32,7 @@ static void FillStatus(FsEntry& entry, const struct stat& st) {
   entry.group = st.st_gid;
   entry.mode = st.st_mode;
   entry.size = static_cast<int64_t>(st.st_size);
+  entry.changed = TimeOf(st.st_ctim);
   entry.statusRead = 1;
 }
 

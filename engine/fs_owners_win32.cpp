@@ -6,7 +6,7 @@
 // The Windows program keeps no owners or permission bits of its own: a copy takes the access
 // rules of the folder it lands in. A folder takes its source's attributes, as a file does.
 
-int FsAttributesMatch(FsFolder*, const FsEntry&, const FsEntry&) {
+int FsAttributesMatch(FsFolder*, FsFolder*, const FsEntry&, const FsEntry&) {
   return 1;
 }
 

@@ -210,7 +210,7 @@ int SettleKindChange(JobContext& job, const CopyLevel& level, const FsEntry& ent
 // 1 when only a fresh copy can.
 int KeepAttributes(JobContext& job, CopyLevel& level, const FsEntry& entry,
                    const FsEntry& counterpart) {
-  if (FsAttributesMatch(level.target, entry, counterpart)) return 0;
+  if (FsAttributesMatch(level.source, level.target, entry, counterpart)) return 0;
   if (job.dryRun || !RootsInPlace(job)) return 0;
   const int result = FsMatchAttributes(level.source, entry, level.target);
   if (result == -1 && !Stopped(job) && RootsInPlace(job)) {
@@ -474,8 +474,10 @@ void WalkLevels(JobContext& job, std::vector<CopyLevel>& levels) {
     const FsAnswer sourceState = FsOpenChild(level.source, entry.name, &sourceFolder);
     if (sourceState != FsAnswer::kFound) {
       // Absent: gone or replaced by a link since the listing, nothing to copy.
-      if (sourceState == FsAnswer::kFailed)
-        NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, entry.name);
+      if (sourceState == FsAnswer::kFailed) {
+        NoteFsFailure(job, FsErrorIsForeignMount() ? FailureAction::kKept : FailureAction::kList,
+                      FailureSide::kSource, level.source, entry.name);
+      }
       FsClose(targetFolder);
       continue;
     }

@@ -26,6 +26,17 @@ static int TrustedOwner(const struct stat& st) {
   return st.st_uid == 0 || st.st_uid == geteuid();
 }
 
+// The kernel's rule for links in shared folders, and more: a link is followed only where the
+// folder holding it is written by nobody but root and the running user, or the link's owner owns
+// that folder; and only with one name, since a second one (a hard link) can be made by anyone who
+// can write a folder, in any folder, whoever owns the link.
+static int TrustedLinkPlace(const struct stat& link, int folderFd) {
+  struct stat folder;
+  if (link.st_nlink > 1 || fstat(folderFd, &folder) != 0) return 0;
+  if (folder.st_uid == link.st_uid) return 1;
+  return TrustedOwner(folder) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 static int TrustedEntry(const struct stat& st) {
   const int othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   return TrustedOwner(st) && (!othersWrite || (S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)));
@@ -92,7 +103,8 @@ int OpenTrustedPath(const std::string& path, int rule, int* fd) {
     struct stat st;
     if (fstat(next, &st) != 0) return FailClosing(current, next);
     if (S_ISLNK(st.st_mode)) {
-      if ((rule & kTrustOwnLinks) && !TrustedOwner(st)) return Untrusted(current, next);
+      if ((rule & kTrustOwnLinks) && (!TrustedOwner(st) || !TrustedLinkPlace(st, current)))
+        return Untrusted(current, next);
       std::string text;
       if (++links > kMostLinks) {
         errno = ELOOP;

@@ -6,7 +6,8 @@
 
 // What the path may pass; any combination.
 enum TrustRule {
-  // Links that belong to neither root nor the running user are not followed.
+  // Links that belong to neither root nor the running user are not followed, nor any link with a
+  // second name, nor one in a folder that others write unless the link's owner owns that folder.
   kTrustOwnLinks = 1,
   // Every folder on the way and the last entry belong to root or the running user and nobody
   // else may write them (a sticky folder, such as /tmp, keeps others from what they don't own).

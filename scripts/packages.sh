@@ -5,7 +5,7 @@
 PLIVEX_BUILD_PACKAGES="cmake ninja-build g++ pkg-config googletest clang-format"
 PLIVEX_WIN32_PACKAGES="g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386"
 PLIVEX_GTK_PACKAGES="libgtk-3-dev libwebkit2gtk-4.1-dev"
-PLIVEX_TEST_PACKAGES="xvfb xauth xdotool x11-utils x11-apps imagemagick python3-pil rsync time e2fsprogs mount"
+PLIVEX_TEST_PACKAGES="xvfb xauth xdotool x11-utils x11-apps imagemagick python3-pil rsync time e2fsprogs mount acl"
 # The desktop program opens folders with xdg-open; the rest builds and checks the packages.
 PLIVEX_PACKAGE_PACKAGES="xdg-utils dpkg-dev file lintian desktop-file-utils appstream man-db"
 # The file systems of USB disks, made and mounted through FUSE by the engine's tests and the benchmark.

@@ -107,7 +107,7 @@ TEST(RootOwners, TheBackupKeepsEachEntrysOwnerSoSetuidAndPrivateFoldersGiveNothi
   ExpectNothingGained(f, "first copy");
 }
 
-TEST(RootOwners, ABackupMadeByTheOldRulesIsHealedWithoutCopyingItsData) {
+TEST(RootOwners, ABackupMadeByTheOldRulesIsHealedCopyingOnlyWhatOthersCouldHaveMoved) {
   if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
   OwnersFixture f;
   // What earlier versions made of it: everything root's, folders 0755, the bits copied.
@@ -121,13 +121,61 @@ TEST(RootOwners, ABackupMadeByTheOldRulesIsHealedWithoutCopyingItsData) {
   lchown(f.T("link").c_str(), 0, 0);
   SetWriteTime(f.T("link"), WriteTime(f.S("link")));
   const ino_t tool = StatOf(f.T("uid-tool")).st_ino;
-  const ino_t key = StatOf(f.T(".ssh/id_rsa")).st_ino;
   f.Run(1);
   EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
   ExpectSameOwnersAndBits(f, "healed");
   ExpectNothingGained(f, "healed");
+  // In root's own folder nobody else could have renamed it there, so it is healed in place; the
+  // key, in a folder that is the victim's by now, is copied afresh.
   EXPECT_EQ(StatOf(f.T("uid-tool")).st_ino, tool) << "the program was copied again";
-  EXPECT_EQ(StatOf(f.T(".ssh/id_rsa")).st_ino, key) << "the key was copied again";
+}
+
+// The attack on healing: the attacker owns their part of the backup, so after one run they may
+// rename the copies of root's and another user's private files (and a folder copy of root's)
+// onto the names of their own entries, and backdate their own source files so that no copy is
+// due. The next run must not give those copies to the attacker, nor open them wider.
+TEST(RootOwners, CopiesRenamedOntoTheAttackersNamesAreNotHandedOver) {
+  if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
+  OwnersFixture f;
+  MakeFolder(f.S("u"));
+  MakeFolder(f.S("u/root-dir"));
+  MakeFolder(f.S("u/mine-dir"));
+  WriteFile(f.S("u/root-dir/inside"), "ROOT-DIR-SECRET");
+  WriteFile(f.S("u/root-secret"), "ROOT-SECRET");
+  WriteFile(f.S("u/bob-secret"), "BOB-SECRET");
+  WriteFile(f.S("u/mine-1"), "mine 1");
+  WriteFile(f.S("u/mine-2"), "mine 2");
+  Own(f.S("u/root-secret"), 0, 0600);
+  Own(f.S("u/bob-secret"), kVictim, 0600);
+  Own(f.S("u/root-dir/inside"), 0, 0644);
+  Own(f.S("u/root-dir"), 0, 0700);
+  Own(f.S("u/mine-1"), kAttacker, 0644);
+  Own(f.S("u/mine-2"), kAttacker, 0644);
+  Own(f.S("u/mine-dir"), kAttacker, 0755);
+  Own(f.S("u"), kAttacker, 0755);
+  f.Run(0);
+  ASSERT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
+  int status = -1;
+  const std::string inBackup = "cd " + f.T("u") + " && ";
+  Output(inBackup + kAsAttacker +
+             "sh -c 'mv root-secret mine-1 && mv bob-secret mine-2 && rmdir mine-dir && "
+             "mv root-dir mine-dir'",
+         &status);
+  ASSERT_EQ(status, 0) << "the attacker could not rename within their own folder";
+  Output("cd " + f.S("u") + " && " + kAsAttacker + "touch -d 2000-01-01 mine-1 mine-2", &status);
+  ASSERT_EQ(status, 0);
+  f.Run(0);
+  // The folder copy holds root's file: it stays root's and is reported.
+  EXPECT_EQ(FailureLines(f.result.failures).size(), 1u) << FailureList(f.result.failures);
+  EXPECT_EQ(StatOf(f.T("u/mine-dir")).st_uid, 0u);
+  EXPECT_EQ(StatOf(f.T("u/mine-dir")).st_mode & 0777, 0700u);
+  for (const char* name : {"u/mine-1", "u/mine-2"}) {
+    EXPECT_EQ(StatOf(f.T(name)).st_uid, kAttacker) << name;
+    EXPECT_EQ(ReadFile(f.T(name)), ReadFile(f.S(name))) << name << ": not copied afresh";
+  }
+  Output(std::string(kAsAttacker) + "grep -r SECRET " + f.T("u"), &status);
+  // grep says 0 only for a match; unreadable entries alone make it 2.
+  EXPECT_NE(status, 0) << "the attacker read a secret from the backup";
 }
 
 TEST(RootOwners, AnEntryWithASecondNameElsewhereIsCopiedAfreshNotGivenAway) {

@@ -1,6 +1,7 @@
 // A scheduled backup run by root over folders that another user (the attacker, 65534) owns. The
 // attacker changes their own folders before the run, as that user through setpriv: nothing they
 // do leads the job outside those folders or chooses what it does.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,13 +140,47 @@ TEST(RootRunLinks, ALinkOfAnotherUserOnTheWayToEitherFolderRefusesTheJob) {
 TEST(RootRunLinks, RootsOwnLinksAreFollowed) {
   if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
   RootRun run;
-  fs::remove_all(run.temp.Path("home/disk"));
-  fs::create_directory_symlink("../root-disk", run.temp.Path("home/disk"));
-  run.Configure("home/src/", "home/disk/backup/");
+  // In root's own folder: nobody else could have put it there.
+  fs::create_directory_symlink("root-disk", run.temp.Path("disk-link"));
+  run.Configure("home/src/", "disk-link/backup/");
   EXPECT_EQ(run.Run({"x"}), 0);
   EXPECT_EQ(run.errorOutput, "");
   EXPECT_EQ(Tree(run.temp.Path("root-disk")),
             std::vector<std::string>({"backup/", "backup/doc.txt=attacker's doc"}));
+}
+
+// Root's own link is followed only where root put it: the attacker may give it a second name in
+// their folder (a hard link, where the kernel does not protect them), or move one that stands in
+// their folder (a backup's copy of a link is root's) onto the name of a root.
+TEST(RootRunLinks, RootsLinkInAnotherUsersFolderIsNotFollowed) {
+  if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
+  struct Case {
+    const char* what;
+    int hardLink;  // else moved by the attacker
+  };
+  for (const Case& c :
+       {Case{"a second name of root's link", 1}, Case{"root's link moved by the attacker", 0}}) {
+    RootRun run;
+    run.Configure("home/src/", "home/backup/");
+    fs::remove_all(run.temp.Path("home/backup"));
+    if (c.hardLink) {
+      // What the attacker does with fs.protected_hardlinks=0; root makes the name here, as the
+      // test can't change that setting for the whole machine.
+      fs::create_directory_symlink(run.temp.Path("victim"), run.temp.Path("victim-link"));
+      ASSERT_EQ(linkat(AT_FDCWD, run.temp.Path("victim-link").c_str(), AT_FDCWD,
+                       run.temp.Path("home/backup").c_str(), 0),
+                0);
+    } else {
+      fs::create_directory_symlink("../victim", run.temp.Path("home/link-copy"));
+      ASSERT_TRUE(AsAttacker(run.temp.Path("home"), "mv link-copy backup")) << c.what;
+    }
+    const std::vector<std::string> roots = run.RootsFolders();
+    EXPECT_EQ(run.Run({"x"}), kExitNotRun) << c.what;
+    EXPECT_EQ(run.errorOutput,
+              HeadlessMessageText(kTargetLinkMessage, run.temp.Path("home/backup/")))
+        << c.what;
+    EXPECT_EQ(run.RootsFolders(), roots) << c.what;
+  }
 }
 
 TEST(RootRunSettings, SettingsAnotherUserCouldHaveChosenAreNotRead) {
