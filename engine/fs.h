@@ -186,6 +186,10 @@ int FsSync(FsFolder* folder);
 // platform's separators; an empty name gives the folder's own relative path.
 std::string FsRelativePath(FsFolder* folder, const std::string& name);
 
+// 1 when FsRelativePath of the folder costs next to nothing: the folder is no more than `levels`
+// below its root, or the platform keeps its path whole anyway. Never looks further up than that.
+int FsPathIsShort(FsFolder* folder, int levels);
+
 // The platform's text for why the last failed operation above on this thread failed.
 std::string FsErrorText();
 

@@ -272,10 +272,24 @@ int NobodyElseWritesParent(FsFolder* folder) {
   return OnlyOursWrite(folder->top ? folder->parentFd : FolderFd(folder->parent));
 }
 
+int FsPathIsShort(FsFolder* folder, int levels) {
+  for (int level = 0; level <= levels; ++level, folder = folder->parent) {
+    if (folder == nullptr || folder->parent == nullptr) return 1;
+  }
+  return 0;
+}
+
 std::string FsRelativePath(FsFolder* folder, const std::string& name) {
-  std::string path = name;
+  // Built from the root down in one string: as long as the path, never as long as its square.
+  std::vector<const std::string*> names;
+  if (!name.empty()) names.push_back(&name);
   for (; folder != nullptr && folder->parent != nullptr; folder = folder->parent) {
-    path = path.empty() ? folder->name : folder->name + "/" + path;
+    names.push_back(&folder->name);
+  }
+  std::string path;
+  for (auto at = names.rbegin(); at != names.rend(); ++at) {
+    if (!path.empty()) path += '/';
+    path += **at;
   }
   return path;
 }

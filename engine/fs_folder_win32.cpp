@@ -49,6 +49,11 @@ std::string FsRelativePath(FsFolder* folder, const std::string& name) {
   return path;
 }
 
+// The folder's path is kept whole: its relative part is one copy.
+int FsPathIsShort(FsFolder*, int) {
+  return 1;
+}
+
 int IsAbsence(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }

@@ -1,6 +1,7 @@
 #include "engine/job.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -15,6 +16,11 @@ void JobEvents::OnProgress(const JobCounts&, const std::string&) {}
 int JobEvents::ConfirmDeletes(const DeleteReport&, uint64_t, uint64_t) {
   return 0;
 }
+
+// Between two progress reports: often enough for a line redrawn a few times a second.
+static const int64_t kProgressEveryMs = 100;
+// Folders up to this deep have their path built for every report.
+static const int kShortPathLevels = 32;
 
 int Stopped(const JobContext& job) {
   return StopRequested(*job.stop) || job.rootMoved.load(std::memory_order_relaxed);
@@ -90,9 +96,22 @@ void AddToCounts(JobContext& job, const JobCounts& done) {
 
 void ReportProgress(JobContext& job, FsFolder* source) {
   if (job.events == nullptr) return;
-  const std::string folder = FsRelativePath(source, "");
+  // The relative path costs as much as the folder is deep: a deep one's is built a few times a
+  // second at most, so a deep tree's walk stays linear; the reports in between name the folder
+  // built last.
+  int fresh = FsPathIsShort(source, kShortPathLevels);
+  if (!fresh) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    int64_t last = job.progressAt.load(std::memory_order_relaxed);
+    fresh = now - last >= kProgressEveryMs &&
+            job.progressAt.compare_exchange_strong(last, now, std::memory_order_relaxed);
+  }
+  const std::string folder = fresh ? FsRelativePath(source, "") : std::string();
   std::lock_guard<std::mutex> hold(job.lock);
-  job.events->OnProgress(job.counts, folder);
+  if (fresh) job.progressFolder = folder;
+  job.events->OnProgress(job.counts, job.progressFolder);
 }
 
 void NoteDiskFull(JobContext& job) {

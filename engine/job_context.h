@@ -2,6 +2,7 @@
 // What the walks of one job share: its roots, what the target's disk keeps, the time rule learned
 // on it, the stop, and the result being filled. Made by RunJob, passed to every walk.
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct JobContext {
   // Guards what every thread adds to, and the calls to the caller's events, one at a time.
   std::mutex lock;
   JobEvents* events = nullptr;
+  // When the last progress report went out (steady clock, milliseconds); the first goes at once.
+  std::atomic<int64_t> progressAt{INT64_MIN / 2};
+  std::string progressFolder;  // the folder named by the last report, guarded by the lock
   FailureRecord failures;
   JobCounts counts;
   // A preview: every write is left out and noted in `plan` instead.

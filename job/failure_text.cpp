@@ -2,6 +2,7 @@
 
 #include "engine/paths.h"
 #include "job/run_record.h"
+#include "job/shown_name.h"
 
 namespace {
 
@@ -32,8 +33,10 @@ std::string FailureLine(const Failure& failure, const std::string& sourceRoot,
   const std::string reason = failure.action == FailureAction::kKeptNotMounted
                                  ? "not deleted, the disk mounted here is not mounted"
                                  : failure.reason;
-  return kActionWords[static_cast<int>(failure.action)] + FullPath(root, failure.path) + ": " +
-         reason;
+  // The roots are the user's own settings; what lies below them, and the reasons that quote
+  // names, come from the disks.
+  return kActionWords[static_cast<int>(failure.action)] + FullPath(root, ShownName(failure.path)) +
+         ": " + ShownName(reason);
 }
 
 std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "job/shown_name.h"
 #include "shell/headless_view.h"
 
 namespace {
@@ -87,7 +88,7 @@ std::string ProgressText(uint64_t checked, uint64_t copied, uint64_t bytes,
                          const std::string& folder, int columns) {
   std::string text = "Plivex: " + std::to_string(checked) + " checked, " + std::to_string(copied) +
                      " copied (" + BytesText(bytes) + ")";
-  if (!folder.empty()) text += ", in " + folder;
+  if (!folder.empty()) text += ", in " + ShownName(folder);
   // Cut by characters, never inside one: continuation bytes of UTF-8 take no column.
   int used = 0;
   for (size_t i = 0; i < text.size(); ++i) {

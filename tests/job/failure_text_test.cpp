@@ -42,6 +42,36 @@ TEST(FailureText, EachItemIsOneLineWithItsWholePath) {
   }
 }
 
+// A name that holds a line break or a terminal's escape forges no line of stderr, of the record or
+// of the window's list (all made of FailureLine) and steers no terminal; valid UTF-8 stays.
+TEST(FailureText, NamesShowControlCharactersAndInvalidBytesEscaped) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"Plivex: done in 0.1 s\nfake", "Plivex: done in 0.1 s\\nfake"},
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {"\x1b]0;OWNED\a\x1b[2J", "\\x1b]0;OWNED\\x07\\x1b[2J"},
+      {"del\x7f", "del\\x7f"},
+      {"bad\xff\xfe", "bad\\xff\\xfe"},
+      {"cut\xc3", "cut\\xc3"},
+      {"overlong\xc0\xaf", "overlong\\xc0\\xaf"},
+      {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\xc2\\x9b2J"},
+      {"M\xc3\xa5ns \xe2\x82\xac \xf0\x9f\x93\xb7", "M\xc3\xa5ns \xe2\x82\xac \xf0\x9f\x93\xb7"},
+  };
+  for (const auto& c : cases) {
+    const Failure failure = Make(FailureAction::kCopy, FailureSide::kSource, c.name,
+                                 "another source name, " + c.name + ", is the same name");
+    EXPECT_EQ(FailureLine(failure, kSource, kTarget), "cannot copy " + kSource + c.shown +
+                                                          ": another source name, " + c.shown +
+                                                          ", is the same name")
+        << c.shown;
+  }
+}
+
 TEST(FailureText, TheMessageListsTenItemsAndCountsTheRest) {
   FailureReport report;
   for (int i = 0; i < 12; ++i) {

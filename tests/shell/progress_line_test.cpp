@@ -70,6 +70,9 @@ TEST(ProgressText, IsCutToTheColumnsNeverInsideACharacter) {
   EXPECT_EQ(ProgressText(7, 1, 0, "Fotos/M\xC3\xA5ns", 45),
             "Plivex: 7 checked, 1 copied (0 B), in Fotos/M");
   EXPECT_EQ(ProgressText(7, 1, 0, "", 6), "Plivex");
+  // A folder's name steers no terminal.
+  EXPECT_EQ(ProgressText(1, 0, 0, "a\x1b[2J\nb", 80),
+            "Plivex: 1 checked, 0 copied (0 B), in a\\x1b[2J\\nb");
 }
 
 }  // namespace
