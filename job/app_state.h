@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/job.h"
+#include "job/run_record.h"
 
 class View;
 
@@ -20,8 +21,8 @@ struct AppState {
   std::atomic<int> busy{0};
   std::atomic<uint32_t> labelTextColor{0};
   std::string settingsPath;
-  // Where each job's record is written (see job/run_record.h); empty for none. Set by the shell.
-  std::string runLogPath;
+  // The record of each job (see job/run_record.h); the shell sets its path.
+  RunRecord record;
   // The window's stand-in for job control and settings; set by the shell before anything runs.
   View* view = nullptr;
   std::thread workerThread;

@@ -11,20 +11,24 @@
 #include "job/view.h"
 
 // What a stderr line names for a folder: its path, or where it is to be set.
-static std::string FolderSubject(const std::string& folder) {
+static std::string FolderSubject(const std::string& folder, const std::string& settingsPath) {
   if (!folder.empty()) return folder;
-  return appState.settingsPath.empty() ? "no folder set"
-                                       : "no folder set in " + appState.settingsPath;
+  return settingsPath.empty() ? "no folder set" : "no folder set in " + settingsPath;
+}
+
+// The check of one folder: empty text when it exists.
+static RunRefusal FolderRefusal(int selector, const std::string& folder,
+                                const std::string& settingsPath) {
+  if (PathExists(folder)) return {};
+  return {selector == 0 ? kSourceMissingMessage : kTargetMissingMessage,
+          FolderSubject(folder, settingsPath)};
 }
 
 int CheckFolderConfigured(int selector) {
   const std::string& folder = selector == 0 ? appState.sourceFolder : appState.targetFolder;
-  const int exists = PathExists(folder);
-  if (!exists) {
-    appState.view->ShowMessageAbout(selector == 0 ? kSourceMissingMessage : kTargetMissingMessage,
-                                    FolderSubject(folder));
-  }
-  return exists;
+  const RunRefusal refusal = FolderRefusal(selector, folder, appState.settingsPath);
+  if (!refusal.text.empty()) appState.view->ShowMessageAbout(refusal.text, refusal.subject);
+  return refusal.text.empty() ? 1 : 0;
 }
 
 // The names of the path's folders, without the empty ones that doubled or trailing separators
@@ -57,9 +61,7 @@ static int InsideOrSame(const std::string& inner, const std::string& outer) {
   return 1;
 }
 
-int CheckFoldersOverlap() {
-  const std::string& source = appState.sourceFolder;
-  const std::string& target = appState.targetFolder;
+static int FoldersOverlapAt(const std::string& source, const std::string& target) {
   const std::string pattern = source.empty() ? source : source.substr(0, source.size() - 1);
   int position = FindOverlapText(target, pattern);
   // Beyond the text rule, the real folders: a source inside its target would be deleted by a
@@ -70,6 +72,34 @@ int CheckFoldersOverlap() {
     const std::string realTarget = RealFolder(target);
     if (InsideOrSame(realSource, realTarget) || InsideOrSame(realTarget, realSource)) position = 1;
   }
+  return position;
+}
+
+std::vector<RunRefusal> CheckJobFolders(const std::string& source, const std::string& target,
+                                        const std::string& settingsPath) {
+  std::vector<RunRefusal> refusals;
+  for (const RunRefusal& refusal :
+       {FolderRefusal(0, source, settingsPath), FolderRefusal(1, target, settingsPath)}) {
+    if (!refusal.text.empty()) refusals.push_back(refusal);
+  }
+  if (FoldersOverlapAt(source, target) != 0) {
+    refusals.push_back({kFoldersOverlapMessage, source + " and " + target});
+  }
+  return refusals;
+}
+
+std::vector<RunRefusal> LinkRefusals(const JobResult& result, const std::string& source,
+                                     const std::string& target) {
+  std::vector<RunRefusal> refusals;
+  if (result.sourceRefused) refusals.push_back({kSourceLinkMessage, source});
+  if (result.targetRefused) refusals.push_back({kTargetLinkMessage, target});
+  return refusals;
+}
+
+int CheckFoldersOverlap() {
+  const std::string& source = appState.sourceFolder;
+  const std::string& target = appState.targetFolder;
+  const int position = FoldersOverlapAt(source, target);
   if (position != 0) {
     appState.view->ShowMessageAbout(kFoldersOverlapMessage, source + " and " + target);
   }

@@ -2,6 +2,19 @@
 // The checks that keep a job from running on a configuration that cannot work. Each shows its
 // own message through appState.view when it fails. Main thread only.
 #include <string>
+#include <vector>
+
+#include "job/run_record.h"
+
+// The three checks of a job's folders, all of them and in their order, without the window: the
+// message and the folder it concerns of each that fails; empty when the job may run.
+// settingsPath is named where a folder is not set at all.
+std::vector<RunRefusal> CheckJobFolders(const std::string& source, const std::string& target,
+                                        const std::string& settingsPath);
+
+// Why a job that pinned no root did not run: a root reached through another user's link.
+std::vector<RunRefusal> LinkRefusals(const JobResult& result, const std::string& source,
+                                     const std::string& target);
 
 // selector 0: the source folder, 1: the target folder. 1 when it exists, else 0 after the message.
 int CheckFolderConfigured(int selector);

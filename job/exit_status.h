@@ -1,6 +1,7 @@
 #pragma once
 // What the process's exit status tells a scheduler, on both programs: whether the job ran, and
 // whether it did every item.
+#include "engine/job.h"
 
 // The job ran and did every item; also a job the user stopped (closing the window, a signal),
 // which was asked for.
@@ -13,3 +14,8 @@ const int kExitUsage = 2;
 // The job did not run: a refused configuration, another instance running, a worker that could
 // not start.
 const int kExitNotRun = 3;
+
+// The one place a job's result becomes the exit status, for the window's Auto Exit and the
+// headless run alike: a job that never ran kExitNotRun, a stop the user asked for kExitDone, a
+// job with failed items kExitFailed, else kExitDone.
+int ExitStatusOf(const JobResult& result);

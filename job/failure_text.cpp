@@ -18,7 +18,7 @@ std::string FullPath(const std::string& root, const std::string& relative) {
 }
 
 std::string Count(uint64_t count) {
-  return std::to_string(count) + (count == 1 ? " item" : " items");
+  return CountOf(count, "item", "items");
 }
 
 }  // namespace
@@ -54,11 +54,6 @@ std::string FailureMessage(const FailureReport& report, const std::string& sourc
     if (!recordPath.empty()) text += "\r\n\r\nAll of them are listed in " + recordPath;
   }
   return text;
-}
-
-std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,
-                           const std::string& targetRoot) {
-  return FailureMessage(report, sourceRoot, targetRoot, WrittenRunRecord());
 }
 
 std::string FailureSummary(const FailureReport& report) {

@@ -17,9 +17,5 @@ std::string FailureLine(const Failure& failure, const std::string& sourceRoot,
 std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,
                            const std::string& targetRoot, const std::string& recordPath);
 
-// The same, naming the record of the job that ended last, when it was written.
-std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,
-                           const std::string& targetRoot);
-
 // The last line of a headless run that could not do everything.
 std::string FailureSummary(const FailureReport& report);

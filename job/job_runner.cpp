@@ -19,11 +19,14 @@ void StartJob() {
   // through (the run button is still enabled then); it must not start a second worker.
   if (appState.jobActive.load() != 0) return;
 
-  // All three checks run every time, so each problem is shown.
-  const int sourceExists = CheckFolderConfigured(0);
-  const int targetExists = CheckFolderConfigured(1);
-  const int overlap = CheckFoldersOverlap();
-  if (!sourceExists || !targetExists || overlap != 0) {
+  // All three checks run every time, so each problem is shown; the record tells of them too.
+  const std::vector<RunRefusal> refusals =
+      CheckJobFolders(appState.sourceFolder, appState.targetFolder, appState.settingsPath);
+  if (!refusals.empty()) {
+    for (const RunRefusal& refusal : refusals) {
+      appState.view->ShowMessageAbout(refusal.text, refusal.subject);
+    }
+    appState.record.Refused(appState.sourceFolder, appState.targetFolder, refusals);
     RefuseJob();
     return;
   }
@@ -35,7 +38,7 @@ void StartJob() {
   // Cleared here, on the thread that requests stops on close, so a close that comes before the
   // worker's first step is never forgotten.
   ClearStop(appState.stop);
-  BeginRunRecord();
+  appState.record.Begin(appState.sourceFolder, appState.targetFolder);
   try {
     appState.workerThread = std::thread(JobThreadMain);
   } catch (const std::system_error&) {
@@ -62,7 +65,7 @@ class WorkerEvents : public JobEvents {
     EnsureTrailingSeparator(appState.targetFolder);
   }
   void OnFailure(const Failure& failure) override {
-    RecordRunFailure(failure);
+    appState.record.Note(failure);
     if (appState.jobListener != nullptr) appState.jobListener->OnFailure(failure);
   }
   void OnProgress(const JobCounts& counts, const std::string& folder) override {
@@ -80,20 +83,17 @@ void JobThreadMain() {
   WorkerEvents events;
   JobResult result = RunJob(order, &events);
   if (result.end == JobEnd::kRefused) {
-    if (result.sourceRefused) {
-      appState.view->ShowMessageAbout(kSourceLinkMessage, appState.sourceFolder);
+    const std::vector<RunRefusal> refusals =
+        LinkRefusals(result, appState.sourceFolder, appState.targetFolder);
+    for (const RunRefusal& refusal : refusals) {
+      appState.view->ShowMessageAbout(refusal.text, refusal.subject);
     }
-    if (result.targetRefused) {
-      appState.view->ShowMessageAbout(kTargetLinkMessage, appState.targetFolder);
-    }
+    appState.record.Refused(appState.sourceFolder, appState.targetFolder, refusals);
     RefuseJob();
     appState.jobActive.store(0);
     return;
   }
-  FinishRunRecord(result.end == JobEnd::kStoppedByUser ? kRunStopped
-                  : result.failures.count != 0         ? kRunFailed
-                                                       : kRunDone,
-                  result);
+  appState.record.Finish(RunEndOf(result), result);
   const int pruned = result.end == JobEnd::kDone || result.end == JobEnd::kDiskFull;
   if (appState.synchronizeTarget != 0 && pruned) {
     EnsureTrailingSeparator(appState.sourceFolder);
@@ -106,7 +106,7 @@ void JobThreadMain() {
     if (appState.autoExit == 1) {
       // Nobody may be there to answer a message: the exit status tells instead.
       SaveSettings();
-      appState.view->EndProcess(failures.count != 0 ? kExitFailed : kExitDone);
+      appState.view->EndProcess(ExitStatusOf(appState.lastResult));
     } else {
       SetBusy(1);
       if (failures.count != 0) appState.view->ShowFailures(failures);

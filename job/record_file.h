@@ -16,3 +16,6 @@ std::FILE* CreateRecordFile(const std::string& path);
 int ReplaceRecordFile(const std::string& from, const std::string& to);
 
 void RemoveRecordFile(const std::string& path);
+
+// A name part no other process writing the same record uses at the same time (the process id).
+std::string ProcessNamePart();

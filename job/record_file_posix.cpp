@@ -32,3 +32,7 @@ int ReplaceRecordFile(const std::string& from, const std::string& to) {
 void RemoveRecordFile(const std::string& path) {
   unlink(path.c_str());
 }
+
+std::string ProcessNamePart() {
+  return std::to_string(getpid());
+}

@@ -26,3 +26,7 @@ int ReplaceRecordFile(const std::string& from, const std::string& to) {
 void RemoveRecordFile(const std::string& path) {
   DeleteFileW(WideText(path).c_str());
 }
+
+std::string ProcessNamePart() {
+  return std::to_string(GetCurrentProcessId());
+}

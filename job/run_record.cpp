@@ -1,24 +1,11 @@
 #include "job/run_record.h"
 
-#include <chrono>
-#include <cstdio>
 #include <ctime>
-#include <mutex>
 
-#include "engine/job.h"
-#include "job/app_state.h"
 #include "job/failure_text.h"
 #include "job/record_file.h"
 
 namespace {
-
-std::mutex mutex;
-std::FILE* spool = nullptr;
-std::string spoolPath;
-std::chrono::system_clock::time_point startedAt;
-std::chrono::steady_clock::time_point startedSteady;
-double lastSeconds = 0;
-std::string written;
 
 std::string LocalTimeText(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
@@ -34,15 +21,13 @@ std::string Count(uint64_t count) {
 
 std::string EndText(int end, uint64_t failed) {
   if (end == kRunStopped) return "stopped by the user";
-  if (end == kRunFailed) {
-    return std::to_string(failed) + (failed == 1 ? " item" : " items") +
-           " could not be copied or deleted";
-  }
+  if (end == kRunFailed)
+    return CountOf(failed, "item", "items") + " could not be copied or deleted";
   return "every item done";
 }
 
 // Copies what the spool holds after the header; 0, or -1.
-int AppendSpool(std::FILE* out) {
+int AppendSpool(std::FILE* spool, std::FILE* out) {
   if (spool == nullptr) return 0;
   if (std::fflush(spool) != 0 || std::fseek(spool, 0, SEEK_SET) != 0) return -1;
   char buffer[1 << 16];
@@ -53,6 +38,15 @@ int AppendSpool(std::FILE* out) {
 }
 
 }  // namespace
+
+int RunEndOf(const JobResult& result) {
+  if (result.end == JobEnd::kStoppedByUser) return kRunStopped;
+  return result.failures.count != 0 ? kRunFailed : kRunDone;
+}
+
+std::string CountOf(uint64_t count, const char* singular, const char* plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
 
 std::string DurationText(double seconds) {
   char text[64];
@@ -68,71 +62,109 @@ std::string DurationText(double seconds) {
   return text;
 }
 
-void BeginRunRecord() {
-  std::lock_guard<std::mutex> lock(mutex);
-  startedAt = std::chrono::system_clock::now();
-  startedSteady = std::chrono::steady_clock::now();
-  written.clear();
-  if (spool != nullptr) std::fclose(spool);
-  spool = nullptr;
-  if (appState.runLogPath.empty()) return;
-  spoolPath = appState.runLogPath + ".failures";
-  spool = CreateRecordFile(spoolPath);
+RunRecord::~RunRecord() {
+  if (spool_ != nullptr) {
+    std::fclose(spool_);
+    RemoveRecordFile(spoolPath_);
+  }
 }
 
-void RecordRunFailure(const Failure& failure) {
-  const std::string line =
-      FailureLine(failure, appState.sourceFolder, appState.targetFolder) + "\n";
-  std::lock_guard<std::mutex> lock(mutex);
-  if (spool != nullptr) std::fputs(line.c_str(), spool);
+void RunRecord::SetPath(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  path_ = path;
 }
 
-void FinishRunRecord(int end, const JobResult& job) {
-  std::lock_guard<std::mutex> lock(mutex);
-  lastSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - startedSteady).count();
-  const std::string path = appState.runLogPath;
-  if (path.empty()) return;
-  const uint64_t failed = job.failures.count;
-  const JobCounts& counts = job.counts;
-  const std::string header =
-      "Plivex: the last run\n"
-      "Started: " +
-      LocalTimeText(startedAt) + "\nTook: " + DurationText(lastSeconds) +
-      "\nSource: " + appState.sourceFolder + "\nTarget: " + appState.targetFolder +
-      "\nEnded: " + EndText(end, failed) + "\nFiles copied: " + Count(counts.filesCopied) +
-      "\nFolders created: " + Count(counts.foldersCreated) +
-      "\nEntries deleted: " + Count(counts.entriesDeleted) +
-      "\nEntries checked: " + Count(counts.entriesChecked) +
-      "\nItems failed: " + std::to_string(failed) + "\n" + (failed != 0 ? "\n" : "");
-  const std::string newPath = path + ".new";
+void RunRecord::Begin(const std::string& source, const std::string& target) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  startedAt_ = std::chrono::system_clock::now();
+  startedSteady_ = std::chrono::steady_clock::now();
+  source_ = source;
+  target_ = target;
+  written_.clear();
+  if (spool_ != nullptr) std::fclose(spool_);
+  spool_ = nullptr;
+  if (path_.empty()) return;
+  spoolPath_ = path_ + ".failures";
+  spool_ = CreateRecordFile(spoolPath_);
+}
+
+void RunRecord::Note(const Failure& failure) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (spool_ == nullptr) return;
+  const std::string line = FailureLine(failure, source_, target_) + "\n";
+  std::fputs(line.c_str(), spool_);
+}
+
+// Writes the header and the spool to a new file and gives it the record's name; 0, or -1.
+// Called with the lock held.
+int RunRecord::WriteRecord(const std::string& header) {
+  const std::string newPath = path_ + ".new" + ProcessNamePart();
   std::FILE* out = CreateRecordFile(newPath);
   int result = out != nullptr ? 0 : -1;
   if (result == 0 && std::fputs(header.c_str(), out) < 0) result = -1;
-  if (result == 0) result = AppendSpool(out);
+  if (result == 0) result = AppendSpool(spool_, out);
   if (out != nullptr && std::fclose(out) != 0) result = -1;
-  if (result == 0) result = ReplaceRecordFile(newPath, path);
+  if (result == 0) result = ReplaceRecordFile(newPath, path_);
   if (result != 0) RemoveRecordFile(newPath);
-  if (spool != nullptr) {
-    std::fclose(spool);
-    spool = nullptr;
-    RemoveRecordFile(spoolPath);
+  if (spool_ != nullptr) {
+    std::fclose(spool_);
+    spool_ = nullptr;
+    RemoveRecordFile(spoolPath_);
   }
-  if (result == 0) written = path;
+  if (result == 0) written_ = path_;
+  return result;
 }
 
-std::string WrittenRunRecord() {
-  std::lock_guard<std::mutex> lock(mutex);
-  return written;
+void RunRecord::Finish(int end, const JobResult& job) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  seconds_ =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - startedSteady_).count();
+  if (path_.empty()) return;
+  const uint64_t failed = job.failures.count;
+  const JobCounts& counts = job.counts;
+  WriteRecord("Plivex: the last run\nStarted: " + LocalTimeText(startedAt_) + "\nTook: " +
+              DurationText(seconds_) + "\nSource: " + source_ + "\nTarget: " + target_ +
+              "\nEnded: " + EndText(end, failed) + "\nFiles copied: " + Count(counts.filesCopied) +
+              "\nFolders created: " + Count(counts.foldersCreated) + "\nEntries deleted: " +
+              Count(counts.entriesDeleted) + "\nEntries checked: " + Count(counts.entriesChecked) +
+              "\nItems failed: " + std::to_string(failed) + "\n" + (failed != 0 ? "\n" : ""));
 }
 
-std::string RunSummary(const JobCounts& counts) {
-  double seconds;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    seconds = lastSeconds;
+void RunRecord::Refused(const std::string& source, const std::string& target,
+                        const std::vector<RunRefusal>& reasons) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  seconds_ = 0;
+  written_.clear();
+  if (spool_ != nullptr) {
+    std::fclose(spool_);
+    spool_ = nullptr;
+    RemoveRecordFile(spoolPath_);
   }
-  return "done in " + DurationText(seconds) + ": " + Count(counts.filesCopied) + " files copied, " +
-         Count(counts.foldersCreated) + " folders created, " + Count(counts.entriesDeleted) +
-         " entries deleted (" + Count(counts.entriesChecked) + " entries checked)";
+  if (path_.empty()) return;
+  std::string header =
+      "Plivex: the last run\nStarted: " + LocalTimeText(std::chrono::system_clock::now()) +
+      "\nSource: " + source + "\nTarget: " + target + "\n";
+  for (const RunRefusal& reason : reasons) {
+    header += "Ended: did not run: " + reason.text.substr(0, reason.text.find_first_of("\r\n"));
+    if (!reason.subject.empty()) header += " (" + reason.subject + ")";
+    header += "\n";
+  }
+  WriteRecord(header);
+}
+
+std::string RunRecord::Written() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return written_;
+}
+
+double RunRecord::Seconds() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return seconds_;
+}
+
+std::string RunSummary(const JobCounts& counts, double seconds) {
+  return "done in " + DurationText(seconds) + ": " + CountOf(counts.filesCopied, "file", "files") +
+         " copied, " + CountOf(counts.foldersCreated, "folder", "folders") + " created, " +
+         CountOf(counts.entriesDeleted, "entry", "entries") + " deleted (" +
+         CountOf(counts.entriesChecked, "entry", "entries") + " checked)";
 }

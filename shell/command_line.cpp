@@ -40,31 +40,38 @@ int IsAutomaticArgument(const std::string& argument) {
   return ToLowerAscii(argument) == "x";
 }
 
-static int IsVerboseWord(const std::string& word) {
-  return word == "-v" || word == "--verbose";
-}
-
-int ReadStartOption(int argc, const char* const* argv) {
+StartCommand ReadCommandLine(int argc, const char* const* argv) {
+  StartCommand command;
+  int wordSeen = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (IsVerboseWord(word)) continue;
-    if (word == "-h" || word == "--help") return OPTION_HELP;
-    if (word == "-V" || word == "--version") return OPTION_VERSION;
-    if (word.size() > 1 && word[0] == '-') return OPTION_UNKNOWN;
+    if (word == "-v" || word == "--verbose") {
+      command.verbose = 1;
+    } else if (word == "-s" || word == "--settings") {
+      if (i + 1 >= argc || std::string(argv[i + 1]).empty()) {
+        if (command.option == OPTION_NONE) {
+          command.option = OPTION_UNKNOWN;
+          command.badWord = word;
+        }
+        continue;
+      }
+      command.settingsFile = argv[++i];
+    } else if (word.rfind("--settings=", 0) == 0 && word.size() > 11) {
+      command.settingsFile = word.substr(11);
+    } else if (word.size() > 1 && word[0] == '-') {
+      if (command.option != OPTION_NONE) continue;
+      if (word == "-h" || word == "--help") {
+        command.option = OPTION_HELP;
+      } else if (word == "-V" || word == "--version") {
+        command.option = OPTION_VERSION;
+      } else {
+        command.option = OPTION_UNKNOWN;
+        command.badWord = word;
+      }
+    } else if (!wordSeen) {
+      wordSeen = 1;
+      command.word = word;
+    }
   }
-  return OPTION_NONE;
-}
-
-int HasVerboseOption(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (IsVerboseWord(argv[i])) return 1;
-  }
-  return 0;
-}
-
-std::string CommandWord(int argc, const char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (!IsVerboseWord(argv[i])) return argv[i];
-  }
-  return std::string();
+  return command;
 }

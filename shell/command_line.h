@@ -16,15 +16,20 @@ int IsAutomaticArgument(const std::string& argument);
 // argument but "x" starts the window.
 enum StartOption { OPTION_NONE, OPTION_HELP, OPTION_VERSION, OPTION_UNKNOWN };
 
-// The first option among argv[1..argc-1]: "-h"/"--help", "-V"/"--version", or any other word
-// that starts with "-" (unknown) but "-v"/"--verbose". A lone "-" is no option. OPTION_NONE when
-// there is none.
-int ReadStartOption(int argc, const char* const* argv);
+// The Linux program's command line, read once at start-up.
+struct StartCommand {
+  // The first of "-h"/"--help", "-V"/"--version", or a word that starts with "-" and is no
+  // option (OPTION_UNKNOWN, the word in badWord); also an option that lacks its value.
+  int option = OPTION_NONE;
+  std::string badWord;
+  // The first argument that is no option: "x" (either case) asks for an automatic run.
+  std::string word;
+  // "-v"/"--verbose": a headless run that did everything says so in one line.
+  int verbose = 0;
+  // "-s FILE", "--settings FILE" or "--settings=FILE": the settings file of this run; empty for
+  // the default one.
+  std::string settingsFile;
+};
 
-// 1 when "-v" or "--verbose" is among the arguments: a headless run that did everything then
-// says so in one line.
-int HasVerboseOption(int argc, const char* const* argv);
-
-// The first argument that is not "-v" or "--verbose" (the one that may ask for an automatic
-// run); empty when there is none.
-std::string CommandWord(int argc, const char* const* argv);
+// Reads argv[1..argc-1]. A lone "-" is a word, not an option.
+StartCommand ReadCommandLine(int argc, const char* const* argv);

@@ -2,29 +2,33 @@
 
 #include <signal.h>
 
-#include <cstdio>
+#include <vector>
 
+#include "engine/job.h"
 #include "engine/stop.h"
-#include "job/app_state.h"
+#include "job/checks.h"
 #include "job/exit_status.h"
-#include "job/job_runner.h"
+#include "job/failure_text.h"
 #include "job/messages.h"
-#include "job/window_settings.h"
-#include "shell/command_line.h"
-#include "shell/exe_path.h"
-#include "shell/headless_view.h"
+#include "job/run_record.h"
+#include "settings/settings.h"
+#include "shell/instance_lock_posix.h"
 #include "shell/progress_line_posix.h"
+#include "shell/run_files_posix.h"
 #include "shell/settings_trust_posix.h"
+#include "shell/stderr_lines.h"
 
-static volatile sig_atomic_t stopSignal = 0;
+namespace {
 
-// Only what is safe in a handler: a flag and the lock-free stop request.
-static void OnStopSignal(int) {
-  stopSignal = 1;
-  RequestStop(appState.stop);
+// The job a signal stops; set while one runs. Only what is safe in a handler touches it.
+JobStop* signalledStop = nullptr;
+
+void OnStopSignal(int) {
+  if (signalledStop != nullptr) RequestStop(*signalledStop);
 }
 
-static void InstallStopHandlers() {
+void InstallStopHandlers(JobStop* stop) {
+  signalledStop = stop;
   struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -32,49 +36,100 @@ static void InstallStopHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-// Each failure as a line, and the counts for the progress line on a terminal.
-class TerminalJobListener : public HeadlessJobListener {
+// Each failure as a stderr line and into the record as it is noted; the counts for the progress
+// line on a terminal.
+class HeadlessEvents : public JobEvents {
  public:
+  HeadlessEvents(RunRecord& record, const std::string& source, const std::string& target)
+      : record_(record), source_(source), target_(target) {}
+  void OnFailure(const Failure& failure) override {
+    record_.Note(failure);
+    WriteStderrLine("Plivex: " + FailureLine(failure, source_, target_) + "\n");
+  }
   void OnProgress(const JobCounts& counts, const std::string& folder) override {
     UpdateProgressLine(counts, folder);
   }
+
+ private:
+  RunRecord& record_;
+  const std::string& source_;
+  const std::string& target_;
 };
 
-int RunHeadless(int argc, char** argv) {
-  if (!IsAutomaticArgument(CommandWord(argc, argv))) {
-    std::fputs("Plivex: needs a display (run \"plivex x\" to back up without one)\n", stderr);
-    return kExitUsage;
-  }
-  static HeadlessView view;
-  appState.view = &view;
+// Tells each reason on stderr and leaves a record that says the run did not happen.
+int Refuse(RunRecord& record, const SettingsValues& settings,
+           const std::vector<RunRefusal>& refusals) {
+  for (const RunRefusal& refusal : refusals) TellOnStderr(refusal.text, refusal.subject);
+  record.Refused(settings.sourceFolder, settings.targetFolder, refusals);
+  return kExitNotRun;
+}
+
+// The options as the window would save them: a box shows any non-zero value as ticked.
+void SaveAsRead(const std::string& settingsPath, SettingsValues settings) {
+  settings.synchronizeTarget = settings.synchronizeTarget != 0;
+  settings.minimizeOnUse = settings.minimizeOnUse != 0;
+  settings.autoExit = settings.autoExit != 0;
+  WriteSettingsFile(settingsPath, settings);
+}
+
+}  // namespace
+
+std::string LockRefusalText(int outcome, const std::string& detail) {
+  if (outcome == kLockHeld) return HeadlessMessageText(kAlreadyRunningMessage, detail);
+  return "Plivex: " + detail + "\n";
+}
+
+int RunHeadless(const StartCommand& command, const std::string& settingsPath) {
+  RunRecord record;
+  record.SetPath(RunLogPathFor(settingsPath));
+  SettingsValues settings;
   // Judged before anything is created on the way to it.
-  const std::string settingsPath = FindSettingsPathForExe();
   if (!SettingsFileTrusted(settingsPath)) {
-    view.ShowMessageAbout(kSettingsNotTrustedMessage, settingsPath);
+    return Refuse(record, settings, {{kSettingsNotTrustedMessage, settingsPath}});
+  }
+  std::string lockDetail;
+  const int lock = TakeInstanceLock(settingsPath, kHolderRun, lockDetail);
+  if (lock != kLockTaken) {
+    WriteStderrLine(LockRefusalText(lock, lockDetail));
+    if (lock == kLockHeld) {
+      record.Refused(settings.sourceFolder, settings.targetFolder,
+                     {{kAlreadyRunningMessage, lockDetail}});
+    } else {
+      record.Refused(settings.sourceFolder, settings.targetFolder, {{lockDetail, ""}});
+    }
     return kExitNotRun;
   }
-  appState.settingsPath = SettingsPathForExe();
-  appState.runLogPath = RunLogPath();
-  view.SetVerbose(HasVerboseOption(argc, argv));
-  LoadSettings();
-  appState.automaticRun = 1;
-  InstallStopHandlers();
-  static TerminalJobListener listener;
-  appState.jobListener = &listener;
+  settings = ReadSettingsFile(settingsPath);
+  const std::vector<RunRefusal> refusals =
+      CheckJobFolders(settings.sourceFolder, settings.targetFolder, settingsPath);
+  if (!refusals.empty()) return Refuse(record, settings, refusals);
+
+  JobStop stop;
+  InstallStopHandlers(&stop);
+  JobOrder order;
+  order.source = settings.sourceFolder;
+  order.target = settings.targetFolder;
+  order.synchronize = settings.synchronizeTarget != 0;
+  order.stop = &stop;
+  HeadlessEvents events(record, settings.sourceFolder, settings.targetFolder);
+  record.Begin(settings.sourceFolder, settings.targetFolder);
   StartProgressLine();
-  // A refused configuration ends the process in here, after its messages.
-  StartJob();
-  // StartJob clears the stop flag for its worker; a signal that came before must still count.
-  if (stopSignal) RequestStop(appState.stop);
-  WaitForWorker();
+  const JobResult result = RunJob(order, &events);
   StopProgressLine();
-  // A signal is the close of the window: stop, save, end. A job that simply ended changed no
-  // setting, so the file is left alone (a scheduled run must not rewrite it).
-  if (stopSignal) {
-    ShutDown();
-    return kExitDone;
+  signalledStop = nullptr;
+  if (result.end == JobEnd::kRefused) {
+    return Refuse(record, settings,
+                  LinkRefusals(result, settings.sourceFolder, settings.targetFolder));
   }
-  if (appState.lastResult.failures.count != 0) return kExitFailed;
-  view.TellDone();
-  return kExitDone;
+  record.Finish(RunEndOf(result), result);
+
+  // A signal is the close of the window: it saves. So does Auto Exit after a job; a job that
+  // simply ended changed no setting, and a scheduled run leaves the file alone.
+  const int stopped = result.end == JobEnd::kStoppedByUser;
+  if (stopped || settings.autoExit != 0) SaveAsRead(settingsPath, settings);
+  if (!stopped && result.failures.count > 1) TellOnStderr(FailureSummary(result.failures));
+  if (!stopped && result.failures.count == 0 && command.verbose) {
+    TellOnStderr(RunSummary(result.counts, record.Seconds()));
+  }
+  return ExitStatusOf(result);
 }

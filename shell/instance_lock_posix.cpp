@@ -6,37 +6,88 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
-static std::string WithSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
+std::string InstanceLockPath(const std::string& settingsPath) {
+  const size_t slash = settingsPath.rfind('/');
+  if (settingsPath.empty() || slash == std::string::npos) return std::string();
+  const std::string folder = slash == 0 ? "/" : settingsPath.substr(0, slash);
+  char real[PATH_MAX];
+  if (realpath(folder.c_str(), real) == nullptr) return std::string();
+  std::string path = real;
+  if (path.back() != '/') path += '/';
+  return path + "." + settingsPath.substr(slash + 1) + ".lock";
 }
 
-// Another user could have made the folder first, or put a link there, to hold or redirect the
-// lock: only a folder of our own that nobody else can write will do.
-static int IsPrivateFolder(const std::string& folder) {
+static std::string HolderText(const std::string& written) {
+  const int window = written.rfind("window ", 0) == 0;
+  const std::string pid = written.substr(written.find(' ') + 1);
+  if (window) return "the Plivex window";
+  if (written.rfind("run ", 0) == 0 && !pid.empty()) return "the run with pid " + pid;
+  return "another run";
+}
+
+static std::string ReadHolder(int fd) {
+  char text[64] = {};
+  const ssize_t got = pread(fd, text, sizeof text - 1, 0);
+  std::string written = got > 0 ? std::string(text, static_cast<size_t>(got)) : std::string();
+  while (!written.empty() && (written.back() == '\n' || written.back() == '\0')) written.pop_back();
+  return HolderText(written);
+}
+
+static void WriteHolder(int fd, int holder) {
+  const std::string text =
+      std::string(holder == kHolderWindow ? "window " : "run ") + std::to_string(getpid()) + "\n";
+  if (ftruncate(fd, 0) == 0 && pwrite(fd, text.data(), text.size(), 0) < 0) return;
+}
+
+static int Unsafe(std::string& detail, const std::string& why, const std::string& path) {
+  detail = why + " (" + path + ")";
+  return kLockUnsafe;
+}
+
+int TakeInstanceLock(const std::string& settingsPath, int holder, std::string& detail) {
+  detail.clear();
+  if (settingsPath.empty()) return Unsafe(detail, "no settings file", "no home folder");
+  const std::string path = InstanceLockPath(settingsPath);
+  if (path.empty()) {
+    return Unsafe(detail, "cannot lock the settings file: its folder is missing", settingsPath);
+  }
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  // Anyone who may write the folder could remove the lock while a job holds it and let a second
+  // job in: the folder must be this user's or root's, and nobody else's to write.
   struct stat info;
-  if (lstat(folder.c_str(), &info) != 0) return 0;
-  return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
-}
-
-std::string InstanceLockPath(const std::string& exeFileName, const std::string& sharedTemporary) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return WithSeparator(runtime) + exeFileName + ".lock";
-  const std::string folder = WithSeparator(sharedTemporary) + "plivex-" + std::to_string(geteuid());
-  mkdir(folder.c_str(), 0700);
-  if (!IsPrivateFolder(folder)) return std::string();
-  return folder + "/" + exeFileName + ".lock";
-}
-
-int IsAlreadyRunning(const std::string& lockPath) {
-  if (lockPath.empty()) return 0;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return Unsafe(detail, "cannot lock the settings file: its folder is missing", folder);
+  }
+  if ((info.st_uid != geteuid() && info.st_uid != 0) || (info.st_mode & (S_IWGRP | S_IWOTH))) {
+    return Unsafe(detail, "cannot lock the settings file: other users can change its folder",
+                  folder);
+  }
   // Never through a link: the lock is a file of its own, not whatever a link points to.
-  const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return 0;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;  // held until the process ends
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  // Another user's file (root's lock of a job this user may also run) is locked read-only.
+  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    return Unsafe(detail, std::string("cannot make the lock: ") + std::strerror(errno), path);
+  }
+  struct stat lock;
+  if (fstat(fd, &lock) != 0 || !S_ISREG(lock.st_mode)) {
+    close(fd);
+    return Unsafe(detail, "cannot make the lock: not a plain file", path);
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    WriteHolder(fd, holder);
+    return kLockTaken;  // held until the process ends
+  }
   const int error = errno;
+  if (error == EWOULDBLOCK) {
+    detail = ReadHolder(fd);
+    close(fd);
+    return kLockHeld;
+  }
   close(fd);
-  return error == EWOULDBLOCK ? 1 : 0;
+  return Unsafe(detail, std::string("cannot take the lock: ") + std::strerror(error), path);
 }

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "job/shown_name.h"
-#include "shell/headless_view.h"
+#include "shell/stderr_lines.h"
 
 namespace {
 

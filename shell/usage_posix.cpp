@@ -5,13 +5,14 @@
 
 #include "shell/command_line.h"
 #include "shell/exe_path.h"
+#include "shell/run_files_posix.h"
 
-static std::string UsageText() {
-  std::string settingsPath = FindSettingsPathForExe();
+static std::string UsageText(const StartCommand& command) {
+  std::string settingsPath = ChosenSettingsPath(command.settingsFile, 0);
+  std::string logPath = RunLogPathFor(settingsPath);
   if (settingsPath.empty()) settingsPath = "none (no home folder)";
-  std::string logPath = RunLogPath();
   if (logPath.empty()) logPath = "none (no home folder)";
-  return "Usage: plivex [x] [-v]\n"
+  return "Usage: plivex [x] [-v] [-s FILE]\n"
          "       plivex --help | --version\n"
          "\n"
          "Keeps a copy of one folder tree (the source) in another (the target): copies\n"
@@ -19,11 +20,15 @@ static std::string UsageText() {
          "source. Only a later time copies a file: one replaced by an older file (say,\n"
          "restored from an archive) stays as the backup has it until it is touched.\n"
          "\n"
-         "  plivex          open the window: pick the folders and options, then run a job\n"
+         "  plivex          open the window (package plivex-gtk): pick the folders and\n"
+         "                  options, then run a job\n"
          "  plivex x        run the configured job at once; without a display it runs\n"
          "                  headless: one stderr line per problem, a progress line on a\n"
          "                  terminal\n"
          "  -v, --verbose   headless, also one summary line after a job that did everything\n"
+         "  -s, --settings FILE\n"
+         "                  use this settings file (also $PLIVEX_SETTINGS): one file per\n"
+         "                  job, each with its own lock and its own record\n"
          "  -h, --help      show this help and exit\n"
          "  -V, --version   show the version and exit\n"
          "\n"
@@ -41,20 +46,27 @@ static std::string UsageText() {
          "     stopped by a signal or by closing the window\n"
          "  1  the job ran, but some items could not be copied, created, listed or\n"
          "     deleted (one stderr line each), or the target's disk was full\n"
-         "  2  an unknown option, or no display and no \"x\"\n"
+         "  2  an unknown option, or no \"x\" without a display or without the window\n"
          "  3  the job did not run: the configuration was refused (a folder missing,\n"
-         "     the folders overlapping), or another instance is running\n";
+         "     the folders overlapping), another run uses the same settings file, or\n"
+         "     no lock could be made safely; the record says why\n";
 }
 
-int AnswerStartOption(int option) {
+int AnswerStartOption(const StartCommand& command) {
+  const int option = command.option;
   if (option == OPTION_VERSION) {
     std::fputs("plivex " PLIVEX_VERSION "\n", stdout);
     return 0;
   }
   if (option == OPTION_HELP) {
-    std::fputs(UsageText().c_str(), stdout);
+    std::fputs(UsageText(command).c_str(), stdout);
     return 0;
   }
-  std::fputs(UsageText().c_str(), stderr);
+  const std::string bad =
+      command.badWord.rfind("-s", 0) == 0 || command.badWord.rfind("--settings", 0) == 0
+          ? "Plivex: " + command.badWord + " needs the settings file after it\n"
+          : "Plivex: unknown option " + command.badWord + "\n";
+  std::fputs(bad.c_str(), stderr);
+  std::fputs(UsageText(command).c_str(), stderr);
   return 2;
 }

@@ -119,7 +119,8 @@ class GtkView : public View {
   }
 
   void ShowFailures(const FailureReport& report) override {
-    ShowMessage(FailureMessage(report, appState.sourceFolder, appState.targetFolder));
+    ShowMessage(FailureMessage(report, appState.sourceFolder, appState.targetFolder,
+                               appState.record.Written()));
   }
 
   int AskYesNo(const std::string& text) override {

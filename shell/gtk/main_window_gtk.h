@@ -17,9 +17,9 @@ struct GtkShell {
 
 extern GtkShell gtkShell;
 
-// Builds the window and its nine controls, loads the settings, centres the window and either
-// starts the automatic run or shows the window.
-void CreateMainWindow(int automaticRun);
+// Builds the window and its nine controls, loads the settings file, centres the window and
+// either starts the automatic run or shows the window.
+void CreateMainWindow(int automaticRun, const std::string& settingsPath);
 
 // Draws the two panel frames; connected to the control container's "draw".
 gboolean on_fixed_draw(GtkWidget* widget, cairo_t* cr, gpointer data);

@@ -3,17 +3,12 @@
 #include <string>
 
 #include "job/app_state.h"
-#include "job/exit_status.h"
 #include "job/job_runner.h"
 #include "job/messages.h"
 #include "job/window_settings.h"
-#include "shell/command_line.h"
-#include "shell/exe_path.h"
 #include "shell/gtk/main_window_gtk.h"
 #include "shell/gtk/window_rules.h"
-#include "shell/headless.h"
-#include "shell/settings_trust_posix.h"
-#include "shell/window_main.h"
+#include "shell/run_files_posix.h"
 
 GtkShell gtkShell;
 
@@ -214,9 +209,9 @@ void ApplyWindowCss() {
 
 }  // namespace
 
-void CreateMainWindow(int automaticRun) {
-  appState.settingsPath = SettingsPathForExe();
-  appState.runLogPath = RunLogPath();
+void CreateMainWindow(int automaticRun, const std::string& settingsPath) {
+  appState.settingsPath = settingsPath;
+  appState.record.SetPath(RunLogPathFor(settingsPath));
   appState.view = CreateGtkView();
   ApplyWindowCss();
   gtkShell.labelCss = gtk_css_provider_new();
@@ -263,28 +258,4 @@ void CreateMainWindow(int automaticRun) {
   } else {
     gtk_widget_show(window);
   }
-}
-
-int RunWindow(int argc, char** argv) {
-  const int automaticRun = IsAutomaticArgument(CommandWord(argc, argv));
-  if (!gtk_init_check(&argc, &argv)) {
-    // A display that cannot be opened: the automatic run still works without a window.
-    return RunHeadless(argc, argv);
-  }
-  // Judged before anything is created on the way to it.
-  const std::string settingsPath = FindSettingsPathForExe();
-  if (!SettingsFileTrusted(settingsPath)) {
-    RunMessageDialog(nullptr, std::string(kSettingsNotTrustedMessage) + "\r\n\r\n" + settingsPath,
-                     0);
-    return kExitNotRun;
-  }
-  CreateMainWindow(automaticRun);
-  gtk_main();
-  return 0;
-}
-
-int ShowAlreadyRunning() {
-  if (!gtk_init_check(nullptr, nullptr)) return 0;
-  RunMessageDialog(nullptr, kAlreadyRunningMessage, 0);
-  return 1;
 }

@@ -93,7 +93,7 @@ static void DecideStartUp() {
 void CreateMainWindow() {
   InitCommonControls();
   appState.settingsPath = SettingsPathForExe();
-  appState.runLogPath = RunLogPath();
+  appState.record.SetPath(RunLogPath());
   // Known before the single-instance test, whose message must not wait for nobody either.
   const std::string argument = ToLowerAscii(GetCommandArgument(GetCommandLineA(), 1));
   if (argument == "x") appState.automaticRun = 1;

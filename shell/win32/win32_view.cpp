@@ -105,7 +105,9 @@ class WindowView : public View {
 
   // After a job the window is back and stays, so its message waits for the user.
   void ShowFailures(const FailureReport& report) override {
-    Show(FailureMessage(report, appState.sourceFolder, appState.targetFolder), 0);
+    Show(FailureMessage(report, appState.sourceFolder, appState.targetFolder,
+                        appState.record.Written()),
+         0);
   }
 
   int AskYesNo(const std::string& text) override {

@@ -17,8 +17,11 @@
 namespace fs = std::filesystem;
 
 PlivexSandbox::PlivexSandbox() {
+  // The two programs side by side, as in the build folder: plivex hands over to its window.
   fs::copy_file(PLIVEX_EXE, Path("plivex"));
   fs::permissions(Path("plivex"), fs::perms::owner_all);
+  fs::copy_file(PLIVEX_GTK_EXE, Path("plivex-gtk"));
+  fs::permissions(Path("plivex-gtk"), fs::perms::owner_all);
   MakeFolder("run");
   fs::permissions(Path("run"), fs::perms::owner_all);
   MakeFolder("home");
@@ -78,7 +81,8 @@ std::vector<std::string> PlivexSandbox::ListTree(const std::string& relative) co
   return entries;
 }
 
-pid_t PlivexSandbox::Start(const std::vector<std::string>& arguments, const std::string& display) {
+pid_t PlivexSandbox::Start(const std::vector<std::string>& arguments, const std::string& display,
+                           int bareEnvironment) {
   const std::string output = Path("output.txt");
   const pid_t pid = fork();
   if (pid == 0) {
@@ -109,6 +113,10 @@ pid_t PlivexSandbox::Start(const std::vector<std::string>& arguments, const std:
     std::vector<char*> argv;
     for (std::string& argument : all) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    if (bareEnvironment) {
+      char* none[] = {nullptr};
+      execve(argv[0], argv.data(), none);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -30,7 +30,9 @@ class PlivexSandbox {
 
   // Starts the copied program with the arguments on the display (empty: no display at all).
   // Its own runtime folder keeps its instance lock apart from other tests.
-  pid_t Start(const std::vector<std::string>& arguments, const std::string& display);
+  // bareEnvironment: with no environment at all, as "env -i" and cron start a program.
+  pid_t Start(const std::vector<std::string>& arguments, const std::string& display,
+              int bareEnvironment = 0);
   // Waits for the process to end; its exit code, or -1 when it is still running at the deadline.
   int WaitForExit(pid_t pid, double seconds = 20);
   // What the program wrote to stdout and stderr.

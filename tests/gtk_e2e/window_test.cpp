@@ -110,13 +110,16 @@ TEST_F(GtkWindowTest, SecondInstanceIsTurnedAwayAndTheFirstGoesOn) {
   const Window dialog = x_.WaitForWindow(pid_, "Plivex", true);
   ASSERT_NE(dialog, 0u) << box_.Output();
   EXPECT_TRUE(x_.WindowsOf(pid_).size() == 1) << "the second instance showed a window of its own";
-  Answer(kAlreadyRunningMessage, "Return");
+  Answer(std::string(kAlreadyRunningMessage) + "\r\n\r\n(the Plivex window)", "Return");
   EXPECT_EQ(box_.WaitForExit(pid_), 3) << "the job of a second instance does not run";
 
-  // Without a display the message goes to stderr; the automatic run is refused all the same.
-  const pid_t headless = box_.Start({"x"}, "");
+  // A scheduled run with the same settings file and a bare environment (cron, "env -i": no
+  // display, no runtime folder, no home) meets the same lock; the message names its holder.
+  const pid_t headless = box_.Start({"x"}, "", 1);
   EXPECT_EQ(box_.WaitForExit(headless), 3);
-  EXPECT_NE(box_.Output().find(std::string("Plivex: ") + kAlreadyRunningMessage), std::string::npos)
+  EXPECT_NE(box_.Output().find(std::string("Plivex: ") + kAlreadyRunningMessage +
+                               " (the Plivex window)\n"),
+            std::string::npos)
       << box_.Output();
 
   EXPECT_TRUE(x_.IsMapped(window));

@@ -59,6 +59,7 @@ TEST(CommandLine, LinuxOptionsAreReadBeforeAnythingElse) {
   struct Case {
     std::vector<const char*> arguments;
     int option;
+    const char* badWord = "";
   };
   const Case cases[] = {
       {{}, OPTION_NONE},
@@ -72,13 +73,19 @@ TEST(CommandLine, LinuxOptionsAreReadBeforeAnythingElse) {
       {{"-V"}, OPTION_VERSION},
       {{"-v"}, OPTION_NONE},  // verbose: read by the headless run, answered by nothing
       {{"--verbose", "-V"}, OPTION_VERSION},
-      {{"-vv"}, OPTION_UNKNOWN},
-      {{"-x"}, OPTION_UNKNOWN},
-      {{"--"}, OPTION_UNKNOWN},
-      {{"--help=1"}, OPTION_UNKNOWN},
-      {{"--HELP"}, OPTION_UNKNOWN},
-      {{"--bogus", "--help"}, OPTION_UNKNOWN},
+      {{"-vv"}, OPTION_UNKNOWN, "-vv"},
+      {{"-x"}, OPTION_UNKNOWN, "-x"},
+      {{"--"}, OPTION_UNKNOWN, "--"},
+      {{"--help=1"}, OPTION_UNKNOWN, "--help=1"},
+      {{"--HELP"}, OPTION_UNKNOWN, "--HELP"},
+      {{"--bogus", "--help"}, OPTION_UNKNOWN, "--bogus"},
       {{"--version", "--bogus"}, OPTION_VERSION},
+      // A settings file is the option's value, whatever it looks like; one that is missing makes
+      // the option itself the bad word.
+      {{"-s", "-h"}, OPTION_NONE},
+      {{"x", "-s"}, OPTION_UNKNOWN, "-s"},
+      {{"--settings", ""}, OPTION_UNKNOWN, "--settings"},
+      {{"--settings="}, OPTION_UNKNOWN, "--settings="},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"plivex"};
@@ -87,21 +94,32 @@ TEST(CommandLine, LinuxOptionsAreReadBeforeAnythingElse) {
       argv.push_back(a);
       shown += std::string(" ") + a;
     }
-    EXPECT_EQ(ReadStartOption(static_cast<int>(argv.size()), argv.data()), c.option)
-        << " in [plivex" << shown << ']';
+    const StartCommand command = ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(command.option, c.option) << " in [plivex" << shown << ']';
+    EXPECT_EQ(command.badWord, c.badWord) << " in [plivex" << shown << ']';
   }
 }
 
-// "-v" may stand before or after "x"; the word that asks for a run is the first other one.
+// "-v" and "-s FILE" may stand before or after "x"; the word that asks for a run is the first
+// other one.
 TEST(CommandLine, VerboseIsFoundAnywhereAndPassedOverForTheCommandWord) {
   struct Case {
     std::vector<const char*> arguments;
     const char* word;
     int verbose;
+    const char* settings = "";
   };
   const Case cases[] = {
-      {{}, "", 0},     {{"x"}, "x", 0},      {{"-v", "x"}, "x", 1}, {{"X", "--verbose"}, "X", 1},
-      {{"-v"}, "", 1}, {{"y", "x"}, "y", 0},
+      {{}, "", 0},
+      {{"x"}, "x", 0},
+      {{"-v", "x"}, "x", 1},
+      {{"X", "--verbose"}, "X", 1},
+      {{"-v"}, "", 1},
+      {{"y", "x"}, "y", 0},
+      {{"-s", "x", "y"}, "y", 0, "x"},
+      {{"x", "--settings", "/etc/plivex/srv.ini"}, "x", 0, "/etc/plivex/srv.ini"},
+      {{"--settings=a b.ini", "x"}, "x", 0, "a b.ini"},
+      {{"-s", "one.ini", "-s", "two.ini"}, "", 0, "two.ini"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"plivex"};
@@ -111,8 +129,10 @@ TEST(CommandLine, VerboseIsFoundAnywhereAndPassedOverForTheCommandWord) {
       shown += std::string(" ") + a;
     }
     const int argc = static_cast<int>(argv.size());
-    EXPECT_EQ(CommandWord(argc, argv.data()), c.word) << " in [plivex" << shown << ']';
-    EXPECT_EQ(HasVerboseOption(argc, argv.data()), c.verbose) << " in [plivex" << shown << ']';
+    const StartCommand command = ReadCommandLine(argc, argv.data());
+    EXPECT_EQ(command.word, c.word) << " in [plivex" << shown << ']';
+    EXPECT_EQ(command.verbose, c.verbose) << " in [plivex" << shown << ']';
+    EXPECT_EQ(command.settingsFile, c.settings) << " in [plivex" << shown << ']';
   }
 }
 

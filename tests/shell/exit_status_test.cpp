@@ -54,19 +54,21 @@ TEST(ExitStatus, EachOutcomeHasItsOwnStatus) {
        [](HeadlessRun& run, int& heldFd) {
          Configure(run, run.temp.Path("source/"));
          heldFd =
-             open(run.temp.Path("backup-tool.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             open(run.temp.Path(".Plivex.ini.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
          ASSERT_EQ(flock(heldFd, LOCK_EX | LOCK_NB), 0);
        },
        3},
-      {"a worker that could not start",
+      // The headless job runs on the program's own thread: no thread to start, nothing to fail.
+      {"no thread can be started",
        {"x"},
        [](HeadlessRun& run, int&) {
+         WriteFileText(run.temp.Path("source/a.txt"), "a");
          Configure(run, run.temp.Path("source/"));
          run.extraEnvironment = {"LD_PRELOAD=" + std::string(PLIVEX_COPY_GATE),
                                  "PLIVEX_TEST_NO_THREADS=1",
                                  "ASAN_OPTIONS=verify_asan_link_order=0"};
        },
-       3},
+       0},
   };
   for (const StatusCase& c : cases) {
     HeadlessRun run;

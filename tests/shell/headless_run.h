@@ -90,7 +90,8 @@ class HeadlessRun {
     // Its own folder for the single-instance lock, so tests running side by side do not meet.
     environment.push_back("XDG_RUNTIME_DIR=" + temp.Path(""));
     // And for the record of the last run.
-    environment.push_back("XDG_STATE_HOME=" + temp.Path("state"));
+    environment.push_back("XDG_STATE_HOME=" +
+                          (stateFolder.empty() ? temp.Path("state") : stateFolder));
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<std::string> argv = runAs_;
     argv.push_back(temp.Path("backup-tool"));
@@ -184,6 +185,8 @@ class HeadlessRun {
   std::string errorOutput;
   // Above 0: stderr goes to a terminal that many columns wide.
   int terminalColumns = 0;
+  // The state folder of later runs (the records), when not the run's own "state".
+  std::string stateFolder;
   // More environment for later runs, such as XDG_CONFIG_HOME.
   std::vector<std::string> extraEnvironment;
 

@@ -16,7 +16,7 @@
 #include "common/sandbox.h"
 #include "job/messages.h"
 #include "shell/headless_run.h"
-#include "shell/headless_view.h"
+#include "shell/stderr_lines.h"
 
 extern char** environ;
 
@@ -24,16 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(HeadlessViewTest, KeepsBoxesAndLabelsAndAnswersNo) {
-  HeadlessView view;
-  view.SetCheck(CONTROL_AUTO_EXIT_BOX, 2);
-  view.SetCheck(CONTROL_SYNC_BOX, 0);
-  view.SetText(CONTROL_TARGET_LABEL, "/backup/");
-  EXPECT_EQ(view.GetCheck(CONTROL_AUTO_EXIT_BOX), 1);
-  EXPECT_EQ(view.GetCheck(CONTROL_SYNC_BOX), 0);
-  EXPECT_EQ(view.GetText(CONTROL_TARGET_LABEL), "/backup/");
-  EXPECT_EQ(view.GetText(CONTROL_SOURCE_LABEL), "");
-  EXPECT_EQ(view.AskYesNo("Cancel?"), 0);
+TEST(HeadlessMessageTest, OneLineWithItsSubject) {
   EXPECT_EQ(HeadlessMessageText("First...\r\n\r\nSecond"), "Plivex: First...\n");
   EXPECT_EQ(HeadlessMessageText("First...\r\n\r\nSecond", "/media/usb/backup/"),
             "Plivex: First... (/media/usb/backup/)\n");
@@ -140,12 +131,13 @@ TEST(HeadlessTest, TermSignalStopsTheJobInTheMiddleOfACopyAndSaves) {
                 source + "\nTarget Folder=" + target + "\n");
 }
 
-// Holds the single-instance lock of the copy, as a running instance would.
+// Holds the lock of the settings file, as a running job with pid 4242 would.
 class HeldLock {
  public:
   explicit HeldLock(const std::string& path)
       : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
     EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0) << path;
+    EXPECT_EQ(write(fd_, "run 4242\n", 9), 9);
   }
   ~HeldLock() { close(fd_); }
 
@@ -157,7 +149,7 @@ TEST(HeadlessTest, HelpTellsTheUsageTheSettingsFileAndTheExitStatuses) {
   HeadlessRun run;
   EXPECT_EQ(run.Run({"--help"}), 0);
   EXPECT_EQ(run.errorOutput, "");
-  EXPECT_EQ(run.output.rfind("Usage: plivex [x] [-v]\n", 0), 0u) << run.output;
+  EXPECT_EQ(run.output.rfind("Usage: plivex [x] [-v] [-s FILE]\n", 0), 0u) << run.output;
   // The copy runs from a folder of the running user's own: its settings are beside it.
   for (const std::string& line :
        {"Settings file: " + run.SettingsPath() + "\n", std::string("  plivex x "),
@@ -169,10 +161,10 @@ TEST(HeadlessTest, HelpTellsTheUsageTheSettingsFileAndTheExitStatuses) {
 
 TEST(HeadlessTest, OptionsAreAnsweredWithoutADisplayEvenWhileAnotherInstanceRuns) {
   HeadlessRun run;
-  HeldLock lock(run.temp.Path("backup-tool.lock"));
+  HeldLock lock(run.temp.Path(".Plivex.ini.lock"));
   ASSERT_EQ(run.Run({"-h"}), 0);
   const std::string usage = run.output;
-  const std::string running = "Plivex: Plivex is already running...\n";
+  const std::string running = "Plivex: Plivex is already running... (the run with pid 4242)\n";
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
@@ -184,8 +176,9 @@ TEST(HeadlessTest, OptionsAreAnsweredWithoutADisplayEvenWhileAnotherInstanceRuns
       {{"-V"}, 0, "plivex 1.05\n", ""},
       {{"--help"}, 0, usage, ""},
       {{"x", "-h"}, 0, usage, ""},
-      {{"--bogus"}, 2, "", usage},
-      {{"-x"}, 2, "", usage},
+      {{"--bogus"}, 2, "", "Plivex: unknown option --bogus\n" + usage},
+      {{"-x"}, 2, "", "Plivex: unknown option -x\n" + usage},
+      {{"x", "-s"}, 2, "", "Plivex: -s needs the settings file after it\n" + usage},
       // The control: without an option the held lock is what answers.
       {{"x"}, 3, "", running},
   };

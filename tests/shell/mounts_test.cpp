@@ -12,7 +12,7 @@
 
 #include "job/messages.h"
 #include "shell/headless_run.h"
-#include "shell/headless_view.h"
+#include "shell/stderr_lines.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "job/exit_status.h"
 #include "job/messages.h"
 #include "shell/headless_run.h"
-#include "shell/headless_view.h"
+#include "shell/stderr_lines.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "shell/headless_run.h"
+#include "shell/run_files_posix.h"
 
 namespace {
 
@@ -90,10 +91,10 @@ TEST(RunRecord, AVerboseRunThatDidEverythingSaysWhatItDidInOneLine) {
   WriteFileText(run.SettingsPath(), run.Settings(0, 0, source, run.temp.Path("target/")));
   for (const auto& arguments : {std::vector<std::string>{"x", "-v"}, {"--verbose", "X"}}) {
     EXPECT_EQ(run.Run(arguments), 0) << run.errorOutput;
-    EXPECT_TRUE(std::regex_match(run.errorOutput,
-                                 std::regex("Plivex: done in \\d+\\.\\d s: [01] files copied, [01] "
-                                            "folders created, 0 entries deleted \\(\\d+ entries "
-                                            "checked\\)\n")))
+    EXPECT_TRUE(std::regex_match(
+        run.errorOutput, std::regex("Plivex: done in \\d+\\.\\d s: (1 file|0 files) copied, "
+                                    "(1 folder|0 folders) created, 0 entries deleted "
+                                    "\\(\\d+ entries checked\\)\n")))
         << run.errorOutput;
   }
   EXPECT_EQ(run.Run({"x"}), 0);
@@ -110,6 +111,81 @@ TEST(RunRecord, ARecordThatCannotBeWrittenIsNoFailureOfTheJob) {
   EXPECT_EQ(run.Run({"x"}), 0);
   EXPECT_EQ(run.errorOutput, "");
   EXPECT_EQ(ReadFile(run.temp.Path("target/a.txt")), "a");
+}
+
+// A night that did not happen must not leave the last good night's record in place.
+TEST(RunRecord, ARefusedRunSaysSoWithItsTime) {
+  HeadlessRun run;
+  const std::string target = run.temp.Path("unplugged/");
+  WriteFileText(run.SettingsPath(), run.Settings(0, 0, run.temp.Path("source/"), target));
+  const std::string record = run.temp.Path("state/plivex/last-run.log");
+  WriteFileText(record, "Plivex: the last run\nEnded: every item done\n");
+  EXPECT_EQ(run.Run({"x"}), 3);
+  const std::vector<std::string> lines = Lines(ReadFile(record));
+  ASSERT_EQ(lines.size(), 5u) << ReadFile(record);
+  EXPECT_EQ(lines[0], "Plivex: the last run");
+  EXPECT_TRUE(
+      std::regex_match(lines[1], std::regex("Started: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")))
+      << lines[1];
+  EXPECT_EQ(lines[4], "Ended: did not run: Target folder does not exist... (" + target + ")");
+}
+
+TEST(RunRecord, EachSettingsFileHasARecordOfItsOwnName) {
+  const struct {
+    const char* settings;
+    const char* name;
+  } cases[] = {
+      {"/home/me/.config/plivex/Plivex.ini", "last-run.log"},  // the default one
+      {"/etc/plivex/srv.ini", "last-run@etc-plivex-srv.ini.log"},
+      {"/etc/plivex-srv.ini", "last-run@etc-plivex%2Dsrv.ini.log"},
+      {"/etc/plivex/srv-2%.ini", "last-run@etc-plivex-srv%2D2%25.ini.log"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunLogNameFor(c.settings, "/home/me/.config/plivex/Plivex.ini"), c.name)
+        << c.settings;
+  }
+  const std::string longName = RunLogNameFor("/" + std::string(300, 'a') + "/b.ini", "");
+  EXPECT_LE(longName.size(), 255u) << "a file name holds no more";
+  EXPECT_NE(longName, RunLogNameFor("/" + std::string(301, 'a') + "/b.ini", ""));
+}
+
+// Two jobs of one user, each with its settings file, at the same moment: both run, each keeps
+// its own record; a second run of one of them is kept out and names the first.
+TEST(RunRecord, TwoJobsWithTwoSettingsFilesRunAtOnceAndKeepTheirOwnRecords) {
+  HeadlessRun first;
+  HeadlessRun second;
+  second.stateFolder = first.temp.Path("state");
+  const std::string jobs = first.temp.Path("jobs/");
+  fs::create_directory(jobs);
+  const std::string one = jobs + "one.ini";
+  const std::string two = jobs + "two.ini";
+  WriteFileText(first.temp.Path("source/big.bin"), std::string(3 << 20, 'n'));
+  WriteFileText(second.temp.Path("source/small.txt"), "s");
+  WriteFileText(one, first.Settings(0, 0, first.temp.Path("source/"), first.temp.Path("target/")));
+  WriteFileText(two,
+                first.Settings(0, 0, second.temp.Path("source/"), second.temp.Path("target/")));
+
+  first.HoldCopies();
+  first.Start({"x", "-s", one});
+  ASSERT_TRUE(first.WaitAtCopyGate()) << "the first job never reached its copy";
+  EXPECT_EQ(second.Run({"x", "--settings", two}), 0) << second.errorOutput;
+  EXPECT_EQ(ReadFile(second.temp.Path("target/small.txt")), "s");
+  EXPECT_EQ(second.Run({"x", "-s", one}), 3);
+  EXPECT_EQ(second.errorOutput, "Plivex: Plivex is already running... (the run with pid " +
+                                    std::to_string(first.Pid()) + ")\n");
+  first.ReleaseCopies();
+  EXPECT_EQ(first.Wait(), 0) << first.errorOutput;
+
+  const std::string folder = first.temp.Path("state/plivex/");
+  const std::string recordOne = ReadFile(folder + RunLogNameFor(one, ""));
+  const std::string recordTwo = ReadFile(folder + RunLogNameFor(two, ""));
+  EXPECT_NE(recordOne.find("\nSource: " + first.temp.Path("source/") + "\n"), std::string::npos)
+      << recordOne;
+  EXPECT_NE(recordOne.find("\nEnded: every item done\n"), std::string::npos) << recordOne;
+  EXPECT_NE(recordTwo.find("\nSource: " + second.temp.Path("source/") + "\n"), std::string::npos)
+      << recordTwo;
+  EXPECT_NE(recordTwo.find("\nEnded: every item done\n"), std::string::npos) << recordTwo;
+  EXPECT_FALSE(fs::exists(folder + "last-run.log")) << "the default job did not run";
 }
 
 }  // namespace
