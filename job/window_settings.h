@@ -5,5 +5,5 @@
 // set before it returns, so a job started right after it reads the loaded states.
 void LoadSettings();
 
-// Rewrites the file from the check boxes and labels; whatever else the file held is gone.
+// Saves the check boxes and labels into the file's five keys; every other line of it stays.
 void SaveSettings();

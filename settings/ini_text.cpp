@@ -72,31 +72,71 @@ int FindIniValue(const std::string& text, const std::string& section, const std:
   return 0;
 }
 
+// A line as the file holds it: its text and its ending ("\n", "\r\n", or none on a last line).
+struct RawLine {
+  std::string text;
+  std::string end;
+};
+
+static std::vector<RawLine> SplitRawLines(const std::string& text) {
+  std::vector<RawLine> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back({text.substr(start), ""});
+      break;
+    }
+    size_t textEnd = end;
+    if (textEnd > start && text[textEnd - 1] == '\r') --textEnd;
+    lines.push_back({text.substr(start, textEnd - start), text.substr(textEnd, end + 1 - textEnd)});
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::string SetIniValue(const std::string& text, const std::string& section, const std::string& key,
                         const std::string& value) {
-  std::vector<std::string> lines = SplitLines(text);
-  const std::string newLine = key + "=" + value;
+  std::vector<RawLine> raw = SplitRawLines(text);
+  std::vector<std::string> lines;
+  for (const RawLine& line : raw) lines.push_back(line.text);
+  // New lines end as the file's lines do.
+  std::string newLineEnd = "\n";
+  for (const RawLine& line : raw) {
+    if (!line.end.empty()) {
+      newLineEnd = line.end;
+      break;
+    }
+  }
+  const RawLine newLine = {key + "=" + value, newLineEnd};
   const size_t header = FindSection(lines, section);
+  size_t insertAt = raw.size();
   if (header == lines.size()) {
-    lines.push_back("[" + section + "]");
-    lines.push_back(newLine);
+    if (!raw.empty() && raw.back().end.empty()) raw.back().end = newLineEnd;
+    raw.push_back({"[" + section + "]", newLineEnd});
+    insertAt = raw.size();
   } else {
     std::string name, lineKey, lineValue;
-    size_t insertAt = header + 1;
+    insertAt = header + 1;
     size_t i = header + 1;
     for (; i < lines.size() && !SectionHeader(lines[i], name); ++i) {
       if (KeyLine(lines[i], lineKey, lineValue) && SameName(lineKey, key)) break;
       if (!TrimBlanks(lines[i]).empty()) insertAt = i + 1;
     }
     if (i < lines.size() && !SectionHeader(lines[i], name)) {
-      lines[i] = newLine;
-    } else {
-      // After the section's last non-blank line, so a blank line before the next section stays.
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), newLine);
+      // Only the text changes: the line keeps its ending.
+      raw[i].text = newLine.text;
+      insertAt = std::string::npos;
     }
   }
+  if (insertAt != std::string::npos) {
+    // After the section's last non-blank line, so a blank line before the next section stays; a
+    // last line without an ending gets one first.
+    if (insertAt > 0 && raw[insertAt - 1].end.empty()) raw[insertAt - 1].end = newLineEnd;
+    raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(insertAt), newLine);
+  }
   std::string result;
-  for (const std::string& line : lines) result += line + "\n";
+  for (const RawLine& line : raw) result += line.text + line.end;
   return result;
 }
 

@@ -9,7 +9,8 @@ int FindIniValue(const std::string& text, const std::string& section, const std:
                  std::string& value);
 
 // The text with the key set to the value: its first line in the section replaced, or a line added
-// at the end of the section, or the section added at the end. Written lines end in LF.
+// at the end of the section, or the section added at the end. Every other line stays byte for
+// byte; a new line ends as the file's first line does (LF in an empty file).
 std::string SetIniValue(const std::string& text, const std::string& section, const std::string& key,
                         const std::string& value);
 

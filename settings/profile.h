@@ -15,6 +15,7 @@ std::string ReadProfileValue(const std::string& path, const std::string& section
 int WriteProfileValue(const std::string& path, const std::string& section, const std::string& key,
                       const std::string& value);
 
-// Replaces the whole file with the one section and its keys in this order. 1 on success.
-int WriteProfileFile(const std::string& path, const std::string& section,
-                     const ProfileEntries& entries);
+// Sets each key of the section in the file, as WriteProfileValue does, keeping every other line,
+// comment, section and key as it was. 1 on success.
+int WriteProfileValues(const std::string& path, const std::string& section,
+                       const ProfileEntries& entries);

@@ -67,9 +67,10 @@ int WriteProfileValue(const std::string& path, const std::string& section, const
   return ReplaceFile(path, SetIniValue(ReadWholeFile(path), section, key, value));
 }
 
-int WriteProfileFile(const std::string& path, const std::string& section,
-                     const ProfileEntries& entries) {
-  std::string text = "[" + section + "]\n";
-  for (const auto& [key, value] : entries) text += key + "=" + value + "\n";
+int WriteProfileValues(const std::string& path, const std::string& section,
+                       const ProfileEntries& entries) {
+  // All keys in one replacement: a reader never sees some of them changed and others not.
+  std::string text = ReadWholeFile(path);
+  for (const auto& [key, value] : entries) text = SetIniValue(text, section, key, value);
   return ReplaceFile(path, text);
 }

@@ -139,14 +139,26 @@ int WriteProfileValue(const std::string& path, const std::string& section, const
              : 0;
 }
 
-int WriteProfileFile(const std::string& path, const std::string& section,
-                     const ProfileEntries& entries) {
-  // The delete drops every other section, key and comment the file held.
-  const std::wstring file = ProfilePath(path);
-  DeleteFileW(file.c_str());
+// A Unicode file whose every character the code page holds again (the folder that needed it is
+// gone) goes back to the code page, so older copies read all of it again.
+static void MakeAnsiFileWhenItFits(const std::wstring& file) {
+  const std::string bytes = FileBytes(file);
+  if (bytes.rfind(kUnicodeMark, 0) != 0) return;
+  const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2),
+                          (bytes.size() - 2) / sizeof(wchar_t));
+  std::string ansi;
+  if (!AnsiForm(Utf8Text(text), ansi)) return;
+  std::ofstream out(file.c_str(), std::ios::binary | std::ios::trunc);
+  out.write(ansi.data(), static_cast<std::streamsize>(ansi.size()));
+}
+
+int WriteProfileValues(const std::string& path, const std::string& section,
+                       const ProfileEntries& entries) {
+  // The profile calls change only their key: every other line of the file stays.
   int written = 1;
   for (const auto& [key, value] : entries) {
     if (!WriteProfileValue(path, section, key, value)) written = 0;
   }
+  MakeAnsiFileWhenItFits(ProfilePath(path));
   return written;
 }

@@ -65,5 +65,5 @@ void WriteSettingsFile(const std::string& path, const SettingsValues& values) {
       {"Source Folder", StorableValue(values.sourceFolder)},
       {"Target Folder", StorableValue(values.targetFolder)},
   };
-  WriteProfileFile(path, kSection, entries);
+  WriteProfileValues(path, kSection, entries);
 }

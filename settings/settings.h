@@ -25,8 +25,10 @@ int WriteSetting(const std::string& path, const std::string& section, const std:
 // The five values of the file at path; all 0 and empty when there is no such file.
 SettingsValues ReadSettingsFile(const std::string& path);
 
-// Replaces the file at path by section "Profile" holding the five values in their order; whatever
-// else it held is gone. Folder texts are trimmed of blanks; one with a line break is saved empty.
+// Sets the five keys of section "Profile" in the file at path, adding those missing (the section
+// too); every other line, comment, section and key stays byte for byte, as the platform's
+// profile functions keep them. Folder texts are trimmed of blanks; one with a line break is saved
+// empty.
 void WriteSettingsFile(const std::string& path, const SettingsValues& values);
 
 // A number as the file stores it: "% .15G" without the blanks.

@@ -8,14 +8,17 @@ using GtkAutomaticRunTest = GtkE2eTest;
 TEST_F(GtkAutomaticRunTest, AutoExitCopiesSavesAndEnds) {
   ConfigureFolders(0, 0, 1);
   box_.WriteFile("src/a.txt", "alpha");
-  box_.WriteFile("Plivex.ini", box_.ReadFile("Plivex.ini") + "[Other]\nkept=no\n");
+  const std::string handWritten = "; by hand\n[Other]\nkept=yes\n";
+  box_.WriteFile("Plivex.ini", box_.ReadFile("Plivex.ini") + handWritten);
   pid_ = box_.Start({"X"}, x_.name());
   EXPECT_EQ(box_.WaitForExit(pid_), 0) << box_.Output();
   EXPECT_EQ(box_.ReadFile("dst/a.txt"), "alpha");
-  // The end of the job rewrote the file: only the five keys are left.
+  // The end of the job saved the five keys and left the rest of the file as it was.
   const auto settings = Settings();
-  EXPECT_EQ(settings.size(), 5u);
-  EXPECT_EQ(settings.count("kept"), 0u);
+  EXPECT_EQ(settings.size(), 6u);
+  EXPECT_EQ(settings.at("kept"), "yes");
+  const std::string saved = box_.ReadFile("Plivex.ini");
+  EXPECT_EQ(saved.substr(saved.size() - handWritten.size()), handWritten);
   EXPECT_EQ(settings.at("Auto Exit"), "1");
   EXPECT_EQ(settings.at("Source Folder"), Source());
 }

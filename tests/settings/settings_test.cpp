@@ -139,7 +139,9 @@ TEST_F(SettingsTest, LongValuesAreReadWhole) {
   }
 }
 
-TEST_F(SettingsTest, WritingKeepsOnlyTheFiveKeys) {
+// A file written by hand keeps its comments, other sections and keys: only the five keys change,
+// those missing added at the end of their section.
+TEST_F(SettingsTest, WritingChangesOnlyTheFiveKeys) {
   WriteText(
       "; a comment\n[Other]\nkey=value\n[Profile]\nExtra=1\nAuto Exit=1\nSource Folder=/old/\n");
   SettingsValues values;
@@ -147,8 +149,8 @@ TEST_F(SettingsTest, WritingKeepsOnlyTheFiveKeys) {
   values.sourceFolder = "/home/ann/  \t";
   WriteSettingsFile(path, values);
   EXPECT_EQ(NormalizedFile(path),
-            "[Profile]\nSynchronize Target=1\nMinimize On Use=0\nAuto Exit=0\n"
-            "Source Folder=/home/ann/\nTarget Folder=\n");
+            "; a comment\n[Other]\nkey=value\n[Profile]\nExtra=1\nAuto Exit=0\n"
+            "Source Folder=/home/ann/\nSynchronize Target=1\nMinimize On Use=0\nTarget Folder=\n");
   // Nothing is left beside it from the replacement.
   int entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(temp.Path(""))) {

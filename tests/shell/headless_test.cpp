@@ -61,25 +61,25 @@ TEST(HeadlessTest, RefusedConfigurationPrintsItsMessagesAndKeepsTheFile) {
   EXPECT_EQ(ReadFile(run.SettingsPath()), settings);
 }
 
-TEST(HeadlessTest, AutoExitRewritesTheSettingsFile) {
+// A settings file written by hand keeps its comments, its other sections and keys and its line
+// ends after an Auto Exit run saves it: only the five keys change (the option 2 is saved as the
+// box shows it, 1), and the one missing is added.
+TEST(HeadlessTest, AutoExitSavesOnlyTheFiveKeysOfAHandWrittenFile) {
   HeadlessRun run;
   WriteFileText(run.temp.Path("source/a.txt"), "alpha");
   const std::string source = run.temp.Path("source/");
   const std::string target = run.temp.Path("target/");
-  WriteFileText(run.SettingsPath(),
-                "[Other]\nkey=1\n[Profile]\nAuto Exit=1\nMinimize On Use=2\n"
-                "Source Folder=" +
-                    source + "\nTarget Folder=" + target + "\n");
+  const std::string head =
+      "; nightly photos\r\n# by hand\r\n[Other]\r\nkey=1\r\n\r\n[Profile]\r\n"
+      "Auto Exit=1\r\n; keep it small\r\nMinimize On Use=2\r\nNote=keep me\r\n";
+  const std::string folders = "Source Folder=" + source + "\r\nTarget Folder=" + target + "\r\n";
+  WriteFileText(run.SettingsPath(), head + folders + "\r\n[Last]\r\nx=y\r\n");
   EXPECT_EQ(run.Run({"x"}), 0);
   EXPECT_EQ(ReadFile(run.temp.Path("target/a.txt")), "alpha");
-  std::string saved;
-  for (char c : ReadFile(run.SettingsPath())) {
-    if (c != '\r') saved += c;
-  }
-  EXPECT_EQ(saved,
-            "[Profile]\nSynchronize Target=0\nMinimize On Use=1\nAuto Exit=1\n"
-            "Source Folder=" +
-                source + "\nTarget Folder=" + target + "\n");
+  std::string expectedHead = head;
+  expectedHead.replace(expectedHead.find("Minimize On Use=2"), 17, "Minimize On Use=1");
+  EXPECT_EQ(ReadFile(run.SettingsPath()),
+            expectedHead + folders + "Synchronize Target=0\r\n\r\n[Last]\r\nx=y\r\n");
 }
 
 TEST(HeadlessTest, WithoutTheArgumentXItNeedsADisplay) {
@@ -125,10 +125,10 @@ TEST(HeadlessTest, TermSignalStopsTheJobInTheMiddleOfACopyAndSaves) {
   const std::string record = ReadFile(run.temp.Path("state/plivex/last-run.log"));
   EXPECT_NE(record.find("\nEnded: stopped by the user\nFiles copied: 0\n"), std::string::npos)
       << record;
-  // Closing saves: the file is rewritten whole with the loaded options.
+  // Closing saves: the loaded options go back into the file, the one missing added.
   EXPECT_EQ(ReadFile(run.SettingsPath()),
-            "[Profile]\nSynchronize Target=0\nMinimize On Use=1\nAuto Exit=1\nSource Folder=" +
-                source + "\nTarget Folder=" + target + "\n");
+            "[Profile]\nMinimize On Use=1\nAuto Exit=1\nSource Folder=" + source +
+                "\nTarget Folder=" + target + "\nSynchronize Target=0\n");
 }
 
 // Holds the lock of the settings file, as a running job with pid 4242 would.
