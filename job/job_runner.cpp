@@ -170,6 +170,16 @@ void ShutDown() {
   closing = 0;
 }
 
+void EndSession(int displayGone) {
+  if (!displayGone) {
+    ShutDown();
+    return;
+  }
+  RequestStop(appState.stop);
+  WaitForWorker();
+  SaveSettings();
+}
+
 void WaitForWorker() {
   // The worker may be waiting for the window to carry out a request: keep handling them.
   while (appState.jobActive.load() != 0) {

@@ -27,5 +27,10 @@ void ShutDown();
 // user kept the job.
 int RequestClose();
 
+// The session ends while the window is open (a logout, a shutdown, the display gone): what a
+// close does, without the question. displayGone: nothing may be shown or destroyed any more; the
+// job is stopped and waited for, and the settings saved.
+void EndSession(int displayGone);
+
 // Blocks until the current worker, if any, has ended, handling the view's requests meanwhile.
 void WaitForWorker();

@@ -1,5 +1,7 @@
 // The View on GTK: calls from the worker are queued on the main context and the worker waits
 // until the main thread has carried them out; calls on the main thread run at once.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +132,7 @@ class GtkView : public View {
   }
 
   void PumpRequests() override {
+    if (displayGone_.load()) return;
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   }
 
@@ -154,6 +157,8 @@ class GtkView : public View {
       work();
       return;
     }
+    // Nobody will carry it out: the worker goes on without it.
+    if (displayGone_.load()) return;
     Request request;
     request.work = work;
     GSource* source = g_idle_source_new();
@@ -162,15 +167,31 @@ class GtkView : public View {
     g_source_attach(source, nullptr);
     g_source_unref(source);
     std::unique_lock<std::mutex> lock(request.mutex);
-    request.done.wait(lock, [&] { return request.finished; });
+    while (!request.done.wait_for(lock, std::chrono::milliseconds(20),
+                                  [&] { return request.finished; })) {
+      // The display went away with the request queued: it never runs, and the process ends
+      // without returning to the main loop.
+      if (displayGone_.load()) return;
+    }
   }
 
   std::thread::id mainThread_;
+
+ public:
+  std::atomic<bool> displayGone_{false};
 };
+
+GtkView* TheView() {
+  static GtkView view;
+  return &view;
+}
 
 }  // namespace
 
 View* CreateGtkView() {
-  static GtkView view;
-  return &view;
+  return TheView();
+}
+
+void ForgetTheDisplay() {
+  TheView()->displayGone_.store(true);
 }

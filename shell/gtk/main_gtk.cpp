@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   if (lock == kLockHeld) return RefuseInWindow(settingsPath, kAlreadyRunningMessage, detail);
   if (lock != kLockTaken) return RefuseInWindow(settingsPath, detail, "");
   CreateMainWindow(automaticRun, settingsPath);
+  WatchForTheEndOfTheSession();
   gtk_main();
   return 0;
 }

@@ -43,6 +43,17 @@ void ShowHelpPage(int width, int height);
 // default (1 for Yes). The parent may be null.
 int RunMessageDialog(GtkWindow* parent, const std::string& text, int yesNo);
 
+// Answers the Yes/No question open now with Yes; 0 when none is open.
+int AnswerOpenQuestionYes();
+
+// Saves the settings as a close does, and stops a running job, when the session ends while the
+// window is open: SIGTERM and SIGHUP (a logout, a shutdown) and the loss of the display.
+void WatchForTheEndOfTheSession();
+
+// From the loss of the display on: the worker's calls on the window return at once and the main
+// thread handles no more requests, since nothing may reach the display any more.
+void ForgetTheDisplay();
+
 // The window icons, from the images in the program; empty list when there are none.
 GList* LoadWindowIcons();
 

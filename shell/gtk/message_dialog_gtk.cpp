@@ -12,6 +12,15 @@ static std::string WithoutCarriageReturns(const std::string& text) {
 }
 
 // Built by hand: the stock message dialog of GTK 3 shows no icon any more.
+// The Yes/No question open now, if any: the end of the session answers it.
+static GtkWidget* openQuestion = nullptr;
+
+int AnswerOpenQuestionYes() {
+  if (openQuestion == nullptr) return 0;
+  gtk_dialog_response(GTK_DIALOG(openQuestion), GTK_RESPONSE_YES);
+  return 1;
+}
+
 int RunMessageDialog(GtkWindow* parent, const std::string& text, int yesNo) {
   GtkWidget* dialog = gtk_dialog_new();
   gtk_window_set_title(GTK_WINDOW(dialog), "Plivex");
@@ -53,7 +62,10 @@ int RunMessageDialog(GtkWindow* parent, const std::string& text, int yesNo) {
   }
   gtk_widget_show_all(dialog);
   gtk_widget_grab_focus(focus);
+  GtkWidget* outerQuestion = openQuestion;
+  if (yesNo) openQuestion = dialog;
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  openQuestion = outerQuestion;
   gtk_widget_destroy(dialog);
   return response == GTK_RESPONSE_YES ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "gtk_e2e/e2e_fixture.h"
 #include "job/messages.h"
@@ -71,6 +72,41 @@ TEST_F(GtkWindowTest, KeyboardTogglesBoxesAndCloseSavesThem) {
   EXPECT_EQ(settings.at("Auto Exit"), "1");
   EXPECT_EQ(settings.at("Source Folder"), Source());
   EXPECT_EQ(settings.at("Target Folder"), Target());
+}
+
+// A logout or a shutdown (SIGTERM, SIGHUP) or a display that goes away while the window is open
+// saves what the user changed, as closing the window does: the scheduled run that night finds
+// the folder chosen last.
+TEST_F(GtkWindowTest, TheEndOfTheSessionSavesAsACloseDoes) {
+  const struct {
+    const char* name;
+    int signal;  // 0: the display goes away
+  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"the display lost", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigureFolders();
+    box_.MakeFolder("elsewhere");
+    const Window window = StartWindow();
+    ASSERT_NE(window, 0u);
+    x_.Key(window, "alt+t");
+    const Window dialog = x_.WaitForWindow(pid_, "Choose target folder", true);
+    ASSERT_NE(dialog, 0u);
+    x_.Key(dialog, "ctrl+l");
+    x_.Type(dialog, box_.Path("elsewhere"));
+    x_.Key(dialog, "Return");
+    ASSERT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(dialog); }));
+    x_.Key(window, "alt+c");
+    ASSERT_TRUE(ShowsChecked(window, 0, true));
+    if (c.signal != 0) {
+      ASSERT_EQ(kill(pid_, c.signal), 0);
+    } else {
+      x_.KillClient(window);
+    }
+    EXPECT_EQ(box_.WaitForExit(pid_), 0) << box_.Output();
+    const auto settings = Settings();
+    EXPECT_EQ(settings.at("Target Folder"), box_.Path("elsewhere") + "/");
+    EXPECT_EQ(settings.at("Synchronize Target"), "1");
+  }
 }
 
 // The window opens with no control focused. Enter presses a focused push button, as the Windows

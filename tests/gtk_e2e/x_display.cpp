@@ -251,6 +251,11 @@ std::vector<std::string> XDisplay::IconSizes(Window window) {
   return sizes;
 }
 
+void XDisplay::KillClient(Window window) {
+  XKillClient(display_, window);
+  XSync(display_, False);
+}
+
 void XDisplay::RequestClose(Window window) {
   XEvent event;
   std::memset(&event, 0, sizeof event);

@@ -44,6 +44,8 @@ class XDisplay {
 
   // Asks the window to close, as a window manager's close button does.
   void RequestClose(Window window);
+  // Closes the connection of the client that owns the window, as a display that goes away does.
+  void KillClient(Window window);
 
   // Gives the window the keyboard focus, then types the keys (xdotool names, blank-separated,
   // e.g. "alt+p" or "Tab space").
