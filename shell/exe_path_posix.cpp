@@ -59,26 +59,14 @@ static int IsOwnFolder(const std::string& folder) {
          access(folder.c_str(), W_OK) == 0;
 }
 
-// The window is a program of its own, installed in libexec/plivex/ beside bin/: its settings
-// are those of the plivex in bin/.
-static std::string ProgramFolder() {
-  const std::string folder = GetExeFolder();
-  const std::string windowFolder = "/libexec/plivex/";
-  if (folder.size() > windowFolder.size() &&
-      folder.compare(folder.size() - windowFolder.size(), windowFolder.size(), windowFolder) == 0) {
-    return folder.substr(0, folder.size() - windowFolder.size()) + "/bin/";
-  }
-  return folder;
-}
-
 std::string FindSettingsPathForExe() {
-  const std::string folder = ProgramFolder();
+  const std::string folder = GetExeFolder();
   return ChooseSettingsPath(folder, IsOwnFolder(folder), UserConfigFolder());
 }
 
 std::string SettingsPathForExe() {
   const std::string path = FindSettingsPathForExe();
-  if (path.empty() || path == ProgramFolder() + "Plivex.ini") return path;
+  if (path.empty() || path == GetExeFolder() + "Plivex.ini") return path;
   // ~/.config and the program's folder in it, private as configuration folders are.
   const std::string folder = path.substr(0, path.rfind('/'));
   mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0700);

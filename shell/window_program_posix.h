@@ -6,8 +6,8 @@
 // 1 when DISPLAY or WAYLAND_DISPLAY names a display.
 int HasDisplay();
 
-// The window program: "plivex-gtk" beside this program (a build folder), else
-// ../libexec/plivex/plivex-gtk from its folder (an installed tree). Empty when neither exists.
+// The window program: "plivex-gtk" beside this program, in a build folder as in an installed
+// tree. Empty when it is not there (the package plivex-gtk is not installed).
 std::string FindWindowProgram();
 
 // Replaces this process by the window program with the same arguments; returns only when that

@@ -1,34 +1,40 @@
-// The help page: the page and its logo served from the program's own bytes to a WebKit view in
-// a modal dialog. WebKit is loaded only when Help is pressed.
+// The help page: a module of its own (plivex-help.so), the one part of the window that needs
+// WebKit, loaded only when Help is pressed. It serves the page and its logo from the window's
+// bytes to a WebKit view in a modal dialog.
 #include <webkit2/webkit2.h>
 
 #include <cstring>
 
-#include "shell/gtk/main_window_gtk.h"
-#include "shell/gtk/program_images.h"
+#include "shell/gtk/help_module_gtk.h"
 
 namespace {
 
+// The window's bytes, for the running dialog.
+HelpModuleBytes pageBytes = {};
+
 void on_res_request(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
-  ProgramBytes bytes = {nullptr, 0};
+  const void* data = nullptr;
+  size_t size = 0;
   const char* type = nullptr;
   if (path && std::strcmp(path, "/4") == 0) {
-    bytes = LogoPngBytes();
+    data = pageBytes.logo;
+    size = pageBytes.logoSize;
     type = "image/png";
   } else if (path && (std::strcmp(path, "/3") == 0 || std::strcmp(path, "/23/3") == 0)) {
-    bytes = HelpPageBytes();
+    data = pageBytes.page;
+    size = pageBytes.pageSize;
     type = "text/html";
   }
-  if (!bytes.data || bytes.size == 0) {
+  if (!data || size == 0) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not in the program");
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
   GInputStream* stream =
-      g_memory_input_stream_new_from_data(bytes.data, static_cast<gssize>(bytes.size), nullptr);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(bytes.size), type);
+      g_memory_input_stream_new_from_data(data, static_cast<gssize>(size), nullptr);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size), type);
   g_object_unref(stream);
 }
 
@@ -63,7 +69,9 @@ void on_help_title_changed(WebKitWebView* view, GParamSpec*, gpointer dialog) {
 
 }  // namespace
 
-void ShowHelpPage(int width, int height) {
+extern "C" void PlivexRunHelpPage(GtkWindow* parent, int width, int height,
+                                  const HelpModuleBytes* bytes) {
+  pageBytes = *bytes;
   static int registered = 0;
   WebKitWebContext* context = webkit_web_context_get_default();
   if (!registered) {
@@ -73,7 +81,7 @@ void ShowHelpPage(int width, int height) {
 
   GtkWidget* dialog = gtk_dialog_new();
   gtk_window_set_title(GTK_WINDOW(dialog), "Plivex");
-  gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(gtkShell.window));
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_default_size(GTK_WINDOW(dialog), width, height);

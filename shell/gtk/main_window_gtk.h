@@ -36,7 +36,8 @@ void OpenFolderInExplorer(int index);
 // locked.
 void ChooseFolder(int index);
 
-// The help page in a modal dialog of the given size, owned by the main window.
+// The help page in a modal dialog of the given size, owned by the main window; its module, and
+// WebKit with it, is loaded the first time. A module that cannot be loaded is said in a message.
 void ShowHelpPage(int width, int height);
 
 // A modal message box captioned "Plivex" with the information icon: OK, or Yes/No with No as

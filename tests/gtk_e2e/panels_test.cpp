@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "gtk_e2e/e2e_fixture.h"
 #include "job/messages.h"
@@ -181,10 +182,21 @@ TEST_F(GtkPanelsTest, ChosenFolderGetsItsSeparatorAndIsSaved) {
   EXPECT_EQ(Settings().at("Target Folder"), path + "/");
 }
 
+// Whether the process has the library mapped.
+static bool HasLoaded(pid_t pid, const std::string& library) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(library) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// WebKit comes with the help page's module, only once Help is pressed.
 TEST_F(GtkPanelsTest, HelpPageOpensInItsOwnDialog) {
   ConfigureFolders();
   const Window window = StartWindow();
   ASSERT_NE(window, 0u);
+  EXPECT_FALSE(HasLoaded(pid_, "libwebkit2gtk")) << "WebKit loaded before Help was pressed";
   x_.Key(window, "alt+h");
   Window help = 0;
   XDisplay::WaitUntil([&] {
@@ -194,6 +206,8 @@ TEST_F(GtkPanelsTest, HelpPageOpensInItsOwnDialog) {
     return help != 0;
   });
   ASSERT_NE(help, 0u);
+  EXPECT_TRUE(HasLoaded(pid_, "plivex-help.so"));
+  EXPECT_TRUE(HasLoaded(pid_, "libwebkit2gtk"));
   int x, y, width, height;
   x_.Geometry(help, x, y, width, height);
   EXPECT_EQ(width, 618);

@@ -22,6 +22,7 @@ PlivexSandbox::PlivexSandbox() {
   fs::permissions(Path("plivex"), fs::perms::owner_all);
   fs::copy_file(PLIVEX_GTK_EXE, Path("plivex-gtk"));
   fs::permissions(Path("plivex-gtk"), fs::perms::owner_all);
+  fs::copy_file(PLIVEX_HELP_MODULE, Path("plivex-help.so"));
   MakeFolder("run");
   fs::permissions(Path("run"), fs::perms::owner_all);
   MakeFolder("home");
