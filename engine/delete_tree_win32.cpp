@@ -88,7 +88,9 @@ int DeleteTree(const std::wstring& path, const std::wstring& expected, DWORD& er
   } else if (!expected.empty() && !LeadsTo(entry, expected)) {
     // Where links are resolved on opening (wine's view of a host's links), this is the only
     // sign of one: what the handle reached is not the entry of that name.
-    KeepFirst(error, kErrorLeadsElsewhere);
+    KeepFirst(error, ListedAsLink(path) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                         ? kErrorLinkOpensTarget
+                         : kErrorLeadsElsewhere);
     result = -1;
   } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
              !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {

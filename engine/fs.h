@@ -64,6 +64,10 @@ struct FsTraits {
   // whole listing lacks is surely absent (not where the platform's queries match names in other
   // letters, as Windows does).
   int exactLookups = 0;
+  // 0 where the source's links are passed over, never followed nor copied (Windows: a junction
+  // or a symbolic link leads to what a backup of this folder must not hold, and its copy is one
+  // the user is not always allowed to make). They are listed as passed over, not as failures.
+  int keepsLinks = 1;
 };
 
 const int kFsCaseUnknown = -1;

@@ -13,68 +13,9 @@ int FsCreateFolder(FsFolder* parent, const std::string& name) {
   return CreateDirectoryW(path.c_str(), nullptr) ? 0 : FsFail(GetLastError());
 }
 
-static DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER,
-                                   DWORD, DWORD, HANDLE, HANDLE, LPVOID stop) {
-  // Cancelling makes the system delete the partial copy.
-  return StopRequested(*static_cast<const JobStop*>(stop)) ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
-}
-
 static void RemoveTemp(const std::wstring& temp) {
   SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(temp.c_str());
-}
-
-// The attributes of the entry at the path itself, a link not followed, when it is the entry of
-// that name in the folder; INVALID_FILE_ATTRIBUTES with the error set otherwise.
-static DWORD ListedAttributes(FsFolder* folder, const std::wstring& name) {
-  const HANDLE entry = CreateFileW(
-      (folder->wide + name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (entry == INVALID_HANDLE_VALUE) {
-    FsFail(GetLastError());
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  BY_HANDLE_FILE_INFORMATION info = {};
-  DWORD attributes = INVALID_FILE_ATTRIBUTES;
-  if (!GetFileInformationByHandle(entry, &info)) {
-    FsFail(GetLastError());
-  } else if (!IsWhereListed(entry, info, folder, name)) {
-    FsFail(kErrorLeadsElsewhere);
-  } else {
-    attributes = info.dwFileAttributes;
-  }
-  CloseHandle(entry);
-  return attributes;
-}
-
-// A link is copied as a link where the platform can (a file's symbolic link), by the platform's
-// own copy, which reads nothing through it; a link to a folder has no copy of its own here. What
-// the copy made must be a link too: a file swapped in for the link meanwhile is not kept.
-static int CopyLinkToTemp(FsFolder* source, const std::wstring& name, FsFolder* target,
-                          std::wstring& temp, const JobStop& stop) {
-  const DWORD attributes = ListedAttributes(source, name);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FsFail(ERROR_NOT_SUPPORTED);
-  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return FsFail(kErrorLeadsElsewhere);
-  const std::wstring from = source->wide + name;
-  BOOL cancel = FALSE;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring tempName = WideText(MakeTempName());
-    temp = target->wide + tempName;
-    if (CopyFileExW(from.c_str(), temp.c_str(), CopyProgress, nullptr, &cancel,
-                    COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_COPY_SYMLINK)) {
-      const DWORD copied = ListedAttributes(target, tempName);
-      if (copied != INVALID_FILE_ATTRIBUTES && (copied & FILE_ATTRIBUTE_REPARSE_POINT)) return 0;
-      RemoveTemp(temp);
-      return FsFail(kErrorLeadsElsewhere);
-    }
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS || StopRequested(stop)) {
-      RemoveTemp(temp);
-      return FsFail(error);
-    }
-  }
-  return FsFail(ERROR_FILE_EXISTS);
 }
 
 // A fresh temporary in the target folder, open for writing and checked to be in that folder.
@@ -175,8 +116,8 @@ static DWORD LandCopy(const std::wstring& temp, FsFolder* target, const std::wst
 }
 
 int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& stop) {
-  if (entry.kind != FsKind::kFile && entry.kind != FsKind::kLink)
-    return FsFail(ERROR_NOT_SUPPORTED);
+  // Links are passed over by the walks (FsTraits::keepsLinks), never copied.
+  if (entry.kind != FsKind::kFile) return FsFail(ERROR_NOT_SUPPORTED);
   const std::wstring name = WideText(entry.name);
   // Room for the temporary's name beside the entry's.
   if (source->wide.size() + name.size() >= kLongestPath ||
@@ -185,8 +126,7 @@ int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& st
   }
   // The copy goes to a temporary name and replaces the old file only once it is complete.
   std::wstring temp;
-  const int copied = entry.kind == FsKind::kLink ? CopyLinkToTemp(source, name, target, temp, stop)
-                                                 : CopyFileToTemp(source, name, target, temp, stop);
+  const int copied = CopyFileToTemp(source, name, target, temp, stop);
   if (copied != 0) return copied;
   // The copy lands only while both roots are still the folders the job started with.
   const DWORD error = StopRequested(stop) ? ERROR_CANCELLED

@@ -37,6 +37,10 @@ int FsErrorIsDiskFull() {
 }
 
 std::string FsErrorText() {
+  if (fsError == kErrorLinkOpensTarget) {
+    return "it is a link, which this system opens as what it leads to, so it cannot be removed "
+           "as itself here and stays as it is";
+  }
   if (fsError == kErrorLeadsElsewhere) {
     return "it is not the entry listed there (a link or another folder was put in its place)";
   }
@@ -177,8 +181,11 @@ FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child
     return FsAnswer::kAbsent;
   }
   if (!IsWhereListed(handle, info, parent, wideName)) {
-    FsFail(kErrorLeadsElsewhere);
     CloseHandle(handle);
+    // A link that the system opened as what it leads to (wine's view of its host's links) is
+    // still no folder of this tree.
+    if (ListedAsLink(path)) return FsAnswer::kAbsent;
+    FsFail(kErrorLeadsElsewhere);
     return FsAnswer::kFailed;
   }
   FsFolder* folder = new FsFolder;

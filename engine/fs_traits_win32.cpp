@@ -13,6 +13,7 @@ FsTraits FsTraitsOf(FsFolder*) {
   FsTraits traits;
   traits.timeUnit = 1;
   traits.foldsCase = 1;
+  traits.keepsLinks = 0;
   return traits;
 }
 

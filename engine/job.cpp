@@ -33,6 +33,12 @@ void NoteFailure(JobContext& job, FailureAction action, FailureSide side, const 
   if (RecordFailure(job.failures, failure) && job.events != nullptr) job.events->OnFailure(failure);
 }
 
+void NotePassedOver(JobContext& job, FailureSide side, const std::string& path,
+                    const std::string& reason) {
+  std::lock_guard<std::mutex> hold(job.lock);
+  RecordFailure(job.passedOver, Failure{FailureAction::kCopy, side, path, reason});
+}
+
 void NoteFsFailure(JobContext& job, FailureAction action, FailureSide side, FsFolder* folder,
                    const std::string& name) {
   NoteFailure(job, action, side, folder == nullptr ? name : FsRelativePath(folder, name),
@@ -206,6 +212,8 @@ JobResult RunJob(JobOrder order, JobEvents* events) {
   result.end = EndOf(job);
   SortFailures(job.failures.report);
   result.failures = std::move(job.failures.report);
+  SortFailures(job.passedOver.report);
+  result.passedOver = std::move(job.passedOver.report);
   result.counts = job.counts;
   result.threads = job.pool.threads;
   SortDeletes(job.deletes);

@@ -68,6 +68,8 @@ struct JobResult {
   int sourceRefused = 0;
   int targetRefused = 0;
   FailureReport failures;  // in the order of their paths, so two runs report alike
+  // Entries left alone on purpose, no failures (see FsTraits::keepsLinks), in the same order.
+  FailureReport passedOver;
   JobCounts counts;
   int threads = 1;  // the threads the tree walk used
   // Every target entry the job deleted (in a preview: would delete), in the order of their paths.

@@ -36,6 +36,7 @@ struct JobContext {
   std::atomic<int64_t> progressAt{INT64_MIN / 2};
   std::string progressFolder;  // the folder named by the last report, guarded by the lock
   FailureRecord failures;
+  FailureRecord passedOver;
   JobCounts counts;
   // A preview: every write is left out and noted in `plan` instead.
   int dryRun = 0;
@@ -60,6 +61,10 @@ int Stopped(const JobContext& job);
 // Notes one failure and tells the caller's events.
 void NoteFailure(JobContext& job, FailureAction action, FailureSide side, const std::string& path,
                  const std::string& reason);
+
+// Notes an entry the walk leaves alone on purpose: listed in the result, no failure.
+void NotePassedOver(JobContext& job, FailureSide side, const std::string& path,
+                    const std::string& reason);
 
 // Notes the failure of the last file-system operation on the entry `name` of the folder (the
 // folder itself for an empty name), with the platform's reason. A null folder is the root.

@@ -291,6 +291,11 @@ void CopyFilesOf(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& 
     if (Stopped(job) || job.diskFull) return;
     // Pipes, sockets and devices have no contents to back up: passed over, never opened.
     if (entry.kind == FsKind::kFolder || entry.kind == FsKind::kOther) continue;
+    if (entry.kind == FsKind::kLink && !job.traits.keepsLinks) {
+      NotePassedOver(job, FailureSide::kSource, FsRelativePath(level.source, entry.name),
+                     "link, not followed");
+      continue;
+    }
     if (LeftOutTwin(job, kept, i)) {
       NoteTwin(job, level, entries, i, kept);
       continue;

@@ -4,6 +4,14 @@
 
 #include <vector>
 
+int ListedAsLink(const std::wstring& path) {
+  WIN32_FIND_DATAW data;
+  const HANDLE search = FindFirstFileW(path.c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  FindClose(search);
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? 1 : 0;
+}
+
 std::wstring WideText(const std::string& utf8) {
   if (utf8.empty()) return std::wstring();
   const int length =

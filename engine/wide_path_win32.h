@@ -12,6 +12,14 @@ const size_t kLongestPath = 32767;
 // place (a link swapped in, or a folder moved), so nothing was read or deleted through it.
 const DWORD kErrorLeadsElsewhere = 0x20000001;
 
+// Another: the entry is listed as a link, but the system opens what it leads to (wine, with a
+// link of its host), so it cannot be removed as itself.
+const DWORD kErrorLinkOpensTarget = 0x20000002;
+
+// 1 when the folder's listing shows the entry at the path (its long form) as a link: a
+// junction, a symbolic link or any reparse point.
+int ListedAsLink(const std::wstring& path);
+
 std::wstring WideText(const std::string& utf8);
 std::string Utf8Text(const wchar_t* text, size_t length);
 std::string Utf8Text(const std::wstring& text);

@@ -39,6 +39,12 @@ std::string FailureLine(const Failure& failure, const std::string& sourceRoot,
          ": " + ShownName(reason);
 }
 
+std::string PassedOverLine(const Failure& item, const std::string& sourceRoot,
+                           const std::string& targetRoot) {
+  const std::string& root = item.side == FailureSide::kSource ? sourceRoot : targetRoot;
+  return "passed over " + FullPath(root, item.path) + ": " + item.reason;
+}
+
 std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,
                            const std::string& targetRoot, const std::string& recordPath) {
   std::string text =

@@ -12,6 +12,10 @@ const size_t kFailuresShown = 10;
 std::string FailureLine(const Failure& failure, const std::string& sourceRoot,
                         const std::string& targetRoot);
 
+// "passed over C:\data\link: link, not followed", for an entry left alone on purpose.
+std::string PassedOverLine(const Failure& item, const std::string& sourceRoot,
+                           const std::string& targetRoot);
+
 // The message shown after an interactive job that could not do everything. When it lists fewer
 // items than failed, it names the record that holds them all (recordPath; none when empty).
 std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,

@@ -37,6 +37,19 @@ int AppendSpool(std::FILE* spool, std::FILE* out) {
   return std::ferror(spool) ? -1 : 0;
 }
 
+// The entries the job left alone on purpose (links on Windows), which are no failures.
+std::string PassedOverText(const JobResult& job, const std::string& source,
+                           const std::string& target) {
+  const FailureReport& passed = job.passedOver;
+  if (passed.count == 0) return "";
+  std::string text = "Passed over: " + std::to_string(passed.count) + "\n\n";
+  for (const Failure& item : passed.items) text += PassedOverLine(item, source, target) + "\n";
+  if (passed.count > passed.items.size()) {
+    text += "and " + std::to_string(passed.count - passed.items.size()) + " more\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 int RunEndOf(const JobResult& result) {
@@ -127,7 +140,8 @@ void RunRecord::Finish(int end, const JobResult& job) {
               "\nEnded: " + EndText(end, failed) + "\nFiles copied: " + Count(counts.filesCopied) +
               "\nFolders created: " + Count(counts.foldersCreated) + "\nEntries deleted: " +
               Count(counts.entriesDeleted) + "\nEntries checked: " + Count(counts.entriesChecked) +
-              "\nItems failed: " + std::to_string(failed) + "\n" + (failed != 0 ? "\n" : ""));
+              "\nItems failed: " + std::to_string(failed) + "\n" +
+              PassedOverText(job, source_, target_) + (failed != 0 ? "\n" : ""));
 }
 
 void RunRecord::Refused(const std::string& source, const std::string& target,

@@ -108,4 +108,73 @@ TEST_F(HostLinks, NothingIsReadThroughALinkSwappedInMidJob) {
   EXPECT_EQ(leaked, 0);
 }
 
+// A link is an entry of its own kind, on 1 and several threads, over three runs each: a link in
+// the source is passed over and listed so, never a failure; a link in the target where the source
+// has a folder is kept and reported (here the host's link cannot be removed as itself, so it is
+// reported with Synchronize Target too); nothing is ever written or deleted through one.
+class LinkKinds : public HostLinks, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    HostLinks::SetUp();
+    f.threads = GetParam();
+    MakeFolder(victim);
+    WriteFile(victim + "\\precious.txt", "precious");
+  }
+  // Runs three times; each run must report the same and leave the victim as it was.
+  void RunThrice(int synchronize, const std::vector<std::string>& failures,
+                 const std::vector<std::string>& passedOver) {
+    for (int run = 1; run <= 3; ++run) {
+      const std::string where = " in run " + std::to_string(run);
+      f.Run(synchronize);
+      EXPECT_EQ(FailureLines(f.result.failures), failures) << where;
+      EXPECT_EQ(FailureLines(f.result.passedOver), passedOver) << where;
+      EXPECT_EQ(Snapshot(victim), (Tree{"precious.txt=precious"})) << where;
+      EXPECT_EQ(CopyTempVisible(f.target), 0) << where;
+    }
+  }
+  const std::string victim = f.box.Path("victim");
+};
+
+TEST_P(LinkKinds, ALinkInTheSourceIsPassedOverAndNoFailure) {
+  MakeFolder(f.S("real"));
+  WriteFile(f.S("real\\file.txt"), "real");
+  Link(f.S("link"), victim);
+  Link(f.S("real\\inner"), victim);
+  for (const int synchronize : {0, 1}) {
+    RunThrice(synchronize, {},
+              {"0 0 link: link, not followed", "0 0 real\\inner: link, not followed"});
+    EXPECT_EQ(Snapshot(f.target), (Tree{"real/", "real/file.txt=real"}));
+  }
+}
+
+TEST_P(LinkKinds, ALinkInTheTargetWhereTheSourceHasAFolderIsKept) {
+  MakeFolder(f.S("docs"));
+  WriteFile(f.S("docs\\a.txt"), "a");
+  WriteFile(f.S("top.txt"), "top");
+  Link(f.T("docs"), victim);
+  RunThrice(0,
+            {"4 1 docs: the target has a link where the source has a folder; only Synchronize "
+             "Target replaces it"},
+            {});
+  RunThrice(1,
+            {"3 1 docs: it is a link, which this system opens as what it leads to, so it "
+             "cannot be removed as itself here and stays as it is"},
+            {});
+  EXPECT_EQ(ReadFile(f.T("top.txt")), "top");
+}
+
+TEST_P(LinkKinds, ALinkInTheTargetTheSourceLacksIsNeverFollowed) {
+  WriteFile(f.S("top.txt"), "top");
+  Link(f.T("gone"), victim);
+  RunThrice(0, {}, {});
+  RunThrice(1,
+            {"3 1 gone: it is a link, which this system opens as what it leads to, so it cannot "
+             "be removed as itself here and stays as it is"},
+            {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, LinkKinds, testing::Values(1, 8), [](const auto& caseInfo) {
+  return std::to_string(caseInfo.param) + "threads";
+});
+
 }  // namespace

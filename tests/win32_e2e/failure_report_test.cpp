@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/host_files_win32.h"
 #include "plivex_driver.h"
 
 namespace {
@@ -104,6 +105,32 @@ TEST_F(FailureReport, AnAutomaticRunWithAutoExitShowsNothingAndExitsWithOne) {
   ASSERT_TRUE(plivex_.WaitForExit(code)) << "waiting on a message nobody answers?";
   EXPECT_EQ(code, 1u);
   EXPECT_EQ(ReadTextFile(target + "ok.txt"), "ok");
+}
+
+// A link in the source is passed over: a scheduled run ends with 0, and the record lists it.
+TEST_F(FailureReport, ALinkInTheSourceIsListedAsPassedOverAndNoFailure) {
+  const std::string source = box_.Path("source\\");
+  const std::string target = box_.Path("target\\");
+  MakeFolders(source);
+  MakeFolders(target);
+  MakeFolders(box_.Path("elsewhere"));
+  WriteTextFile(source + "ok.txt", "ok");
+  const std::string hostSource = HostPathOf(source.substr(0, source.size() - 1));
+  if (hostSource.empty()) GTEST_SKIP() << "needs wine, to make a host's link";
+  ASSERT_EQ(HostSymlink(HostPathOf(box_.Path("elsewhere")), hostSource + "/link"), 0);
+  WriteTextFile(box_.Path("Plivex.ini"), SettingsText(0, 0, 1, source, target));
+  ASSERT_TRUE(plivex_.Start(PlivexProcess::InstallExe(box_.Path("")), "x"));
+  DWORD code = 1;
+  ASSERT_TRUE(plivex_.WaitForExit(code));
+  HostUnlink(hostSource + "/link");
+  EXPECT_EQ(code, 0u);
+  const std::string recorded = ReadTextFile(box_.Path("Plivex.log"));
+  EXPECT_NE(recorded.find("Items failed: 0\nPassed over: 1\n\npassed over " + source +
+                          "link: link, not followed\n"),
+            std::string::npos)
+      << recorded;
+  EXPECT_EQ(ReadTextFile(target + "ok.txt"), "ok");
+  EXPECT_FALSE(FolderExists(target + "link"));
 }
 
 // A delete the shell refuses: no error dialog of its own may wait for a person.
