@@ -159,7 +159,8 @@ TEST_F(AcceptedAutomaticRun, AutoExitCopiesSavesAndEndsWithZero) {
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(ReadTextFile(target_ + "sub\\file.txt"), "contents");
   const std::string ini = box_.Path("Plivex.ini");
-  EXPECT_EQ(ReadTextFile(ini).find("[Other]"), std::string::npos);
+  // A save sets the five keys and keeps every other line as it was.
+  EXPECT_NE(ReadTextFile(ini).find("[Other]\r\nKeep=me\r\n"), std::string::npos);
   EXPECT_EQ(ProfileValue(ini, "Auto Exit"), "1");
   EXPECT_EQ(ProfileValue(ini, "Source Folder"), source_);
   EXPECT_EQ(ProfileValue(ini, "Target Folder"), target_);

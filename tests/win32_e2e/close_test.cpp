@@ -6,7 +6,7 @@
 
 namespace {
 
-// Written by hand with an extra section and blanks, so any save shows in the bytes.
+// Written by hand with an extra section, which a save keeps as it is.
 const char kExtraSection[] = "[Other]\r\nKeep=me\r\n";
 
 // A file's text for a failure message: a big one by its size only.
@@ -26,7 +26,8 @@ class Close : public testing::Test {
   void ExpectSaved(const char* synchronize, const char* minimize, const char* autoExit,
                    const std::string& source, const std::string& target) {
     const std::string ini = box_.Path("Plivex.ini");
-    EXPECT_EQ(ReadTextFile(ini).find("[Other]"), std::string::npos);
+    // A save sets the five keys and keeps every other line as it was.
+    EXPECT_NE(ReadTextFile(ini).find(kExtraSection), std::string::npos);
     EXPECT_EQ(ProfileValue(ini, "Synchronize Target"), synchronize);
     EXPECT_EQ(ProfileValue(ini, "Minimize On Use"), minimize);
     EXPECT_EQ(ProfileValue(ini, "Auto Exit"), autoExit);
