@@ -16,5 +16,6 @@ int IsAlreadyRunning() {
   if (error != ERROR_ALREADY_EXISTS) return 0;
   const DWORD wait = appState.automaticRun == 1 ? UnattendedBoxMilliseconds() : 0;
   MessageBoxClosingAfter(nullptr, WideText(kAlreadyRunningMessage), MB_ICONINFORMATION, wait);
+  appState.record.Refused("", "", {{kAlreadyRunningMessage, ""}});
   return 1;
 }

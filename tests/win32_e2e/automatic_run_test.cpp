@@ -79,6 +79,14 @@ class UnattendedRefusal : public testing::TestWithParam<RefusalCase> {
     DWORD code = 0;
     ASSERT_TRUE(plivex.WaitForExit(code, 30000));
     EXPECT_EQ(code, 3u) << "the job did not run";
+    // The record says why, each reason on its line with the folder it concerns.
+    const std::string record = ReadTextFile(box_.Path("Plivex.log"));
+    for (const std::string& text : texts) {
+      std::string line = "Ended: did not run: " + text.substr(0, text.find("\r\n"));
+      const size_t folder = text.rfind("\r\n\r\n");
+      if (folder != text.find("\r\n\r\n")) line += " (" + text.substr(folder + 4) + ")";
+      EXPECT_NE(record.find(line + "\n"), std::string::npos) << line << "\n" << record;
+    }
   }
   Sandbox box_;
 };
