@@ -108,14 +108,22 @@ void RunRecord::Note(const Failure& failure) {
   std::fputs(line.c_str(), spool_);
 }
 
-// Writes the header and the spool to a new file and gives it the record's name; 0, or -1.
-// Called with the lock held.
-int RunRecord::WriteRecord(const std::string& header) {
+// Writes the header and the failures to a new file and gives it the record's name; 0, or -1.
+// The failures are the job's own, in the order of their paths, when it kept every one of them;
+// else the spool's, in the order they were noted. Called with the lock held.
+int RunRecord::WriteRecord(const std::string& header, const FailureReport* failures) {
   const std::string newPath = path_ + ".new" + ProcessNamePart();
   std::FILE* out = CreateRecordFile(newPath);
   int result = out != nullptr ? 0 : -1;
   if (result == 0 && std::fputs(header.c_str(), out) < 0) result = -1;
-  if (result == 0) result = AppendSpool(spool_, out);
+  if (failures != nullptr && failures->items.size() == failures->count) {
+    for (size_t i = 0; result == 0 && i < failures->items.size(); ++i) {
+      const std::string line = FailureLine(failures->items[i], source_, target_) + "\n";
+      if (std::fputs(line.c_str(), out) < 0) result = -1;
+    }
+  } else if (result == 0) {
+    result = AppendSpool(spool_, out);
+  }
   if (out != nullptr && std::fclose(out) != 0) result = -1;
   if (result == 0) result = ReplaceRecordFile(newPath, path_);
   if (result != 0) RemoveRecordFile(newPath);
@@ -135,13 +143,14 @@ void RunRecord::Finish(int end, const JobResult& job) {
   if (path_.empty()) return;
   const uint64_t failed = job.failures.count;
   const JobCounts& counts = job.counts;
-  WriteRecord("Plivex: the last run\nStarted: " + LocalTimeText(startedAt_) + "\nTook: " +
-              DurationText(seconds_) + "\nSource: " + source_ + "\nTarget: " + target_ +
-              "\nEnded: " + EndText(end, failed) + "\nFiles copied: " + Count(counts.filesCopied) +
-              "\nFolders created: " + Count(counts.foldersCreated) + "\nEntries deleted: " +
-              Count(counts.entriesDeleted) + "\nEntries checked: " + Count(counts.entriesChecked) +
-              "\nItems failed: " + std::to_string(failed) + "\n" +
-              PassedOverText(job, source_, target_) + (failed != 0 ? "\n" : ""));
+  WriteRecord("Plivex: the last run\nStarted: " + LocalTimeText(startedAt_) +
+                  "\nTook: " + DurationText(seconds_) + "\nSource: " + source_ +
+                  "\nTarget: " + target_ + "\nEnded: " + EndText(end, failed) + "\nFiles copied: " +
+                  Count(counts.filesCopied) + "\nFolders created: " + Count(counts.foldersCreated) +
+                  "\nEntries deleted: " + Count(counts.entriesDeleted) + "\nEntries checked: " +
+                  Count(counts.entriesChecked) + "\nItems failed: " + std::to_string(failed) +
+                  "\n" + PassedOverText(job, source_, target_) + (failed != 0 ? "\n" : ""),
+              &job.failures);
 }
 
 void RunRecord::Refused(const std::string& source, const std::string& target,
@@ -163,7 +172,7 @@ void RunRecord::Refused(const std::string& source, const std::string& target,
     if (!reason.subject.empty()) header += " (" + reason.subject + ")";
     header += "\n";
   }
-  WriteRecord(header);
+  WriteRecord(header, nullptr);
 }
 
 std::string RunRecord::Written() const {

@@ -61,7 +61,7 @@ class RunRecord {
   double Seconds() const;
 
  private:
-  int WriteRecord(const std::string& header);
+  int WriteRecord(const std::string& header, const FailureReport* failures);
 
   mutable std::mutex mutex_;
   std::string path_;

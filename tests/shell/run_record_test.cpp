@@ -65,8 +65,8 @@ TEST(RunRecord, AJobWithFifteenFailuresLeavesEveryOneWholeInTheRecord) {
       "",
   };
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[3 + i], expected[i]);
-  std::vector<std::string> failures(lines.begin() + 12, lines.end());
-  std::sort(failures.begin(), failures.end());
+  // In the order of their paths, as two runs of the same tree list them alike.
+  const std::vector<std::string> failures(lines.begin() + 12, lines.end());
   for (int i = 0; i < 15; ++i) {
     EXPECT_EQ(failures[static_cast<size_t>(i)],
               "kept " + target + "blocked" + std::to_string(10 + i) +
