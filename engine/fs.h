@@ -201,6 +201,10 @@ std::string FsErrorText();
 // mount whose answers can't be trusted by the user running the job.
 int FsErrorIsForeignMount();
 
+// 1 when the last failed copy above on this thread was a link that the target's disk cannot hold
+// (FAT, exFAT): the link is passed over, not a failure.
+int FsErrorIsNoLinks();
+
 // 1 when the last failed operation above on this thread failed because the disk (or the user's
 // quota on it) is full.
 int FsErrorIsDiskFull();

@@ -177,6 +177,9 @@ static int CopyLink(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsFold
     tempName = MakeTempName();
     if (symlinkat(text.data(), targetFolderFd, tempName.c_str()) == 0) {
       made = 1;
+    } else if (errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP) {
+      // The kernel's FAT says EPERM, FUSE drivers of FAT and exFAT ENOSYS.
+      return FsFail(kFsNoLinks);
     } else if (errno != EEXIST) {
       return FsFail(errno);
     }

@@ -36,6 +36,7 @@ std::string FsErrorText() {
     return "the backup's folder would go to another owner or be opened to more users, and it is "
            "not empty: it stays as it is (emptied, it is made afresh)";
   }
+  if (fsError == kFsNoLinks) return "the target disk cannot hold links";
   if (fsError == kFsNameRefused) {
     return "the target's disk does not take a name with any of : ? * \\ < > | \"";
   }
@@ -45,6 +46,10 @@ std::string FsErrorText() {
 
 int FsErrorIsForeignMount() {
   return fsError == kFsForeignMount;
+}
+
+int FsErrorIsNoLinks() {
+  return fsError == kFsNoLinks;
 }
 
 int FsErrorIsDiskFull() {

@@ -115,6 +115,9 @@ const int kFsForeignMount = -7;
 // Stands for a name the file system does not take (FAT and exFAT refuse some characters).
 const int kFsNameRefused = -3;
 
+// Stands for a link the target's disk cannot hold (FAT, exFAT): the link is passed over.
+const int kFsNoLinks = -8;
+
 // The error to record when creating the entry `name` failed with errno `error`: kFsNameRefused
 // when the name holds a character such disks refuse and the answer fits that refusal.
 int CreationError(int error, const std::string& name);

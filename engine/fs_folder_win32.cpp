@@ -32,6 +32,10 @@ int FsErrorIsForeignMount() {
   return 0;
 }
 
+int FsErrorIsNoLinks() {
+  return 0;
+}
+
 int FsErrorIsDiskFull() {
   return fsError == ERROR_DISK_FULL || fsError == ERROR_HANDLE_DISK_FULL;
 }

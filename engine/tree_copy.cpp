@@ -278,6 +278,11 @@ void CopyEntry(JobContext& job, CopyLevel& level, const FsEntry& listed) {
       NoteDiskFull(job);
       return;
     }
+    if (FsErrorIsNoLinks()) {
+      NotePassedOver(job, FailureSide::kSource, FsRelativePath(level.source, entry.name),
+                     FsErrorText());
+      return;
+    }
     NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
   }
 }

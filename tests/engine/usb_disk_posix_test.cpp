@@ -275,6 +275,30 @@ TEST_P(UsbDisk, TwinsAndNamesTheDiskRefusesAreReportedAndNothingIsDeleted) {
       << testing::PrintToString(reported);
 }
 
+// A link in the source on a disk that cannot hold links (FAT, exFAT) is passed over in plain
+// words, night after night, and never counts as a failure; NTFS keeps it as a link.
+TEST_P(UsbDisk, ALinkTheDiskCannotHoldIsPassedOverNotFailed) {
+  WriteFile(S("plain.txt"), "plain");
+  ASSERT_EQ(symlink("plain.txt", S("shortcut").c_str()), 0);
+  for (int run = 0; run < 2; ++run) {
+    Run();
+    EXPECT_EQ(result.failures.count, 0u) << testing::PrintToString(FailureTexts(result));
+    EXPECT_EQ(ReadFile(T("plain.txt")), "plain");
+    const int holdsLinks = !GetParam().refusesNames;
+    if (holdsLinks) {
+      char text[64] = {};
+      ASSERT_GT(readlink(T("shortcut").c_str(), text, sizeof text - 1), 0) << "run " << run;
+      EXPECT_EQ(std::string(text), "plain.txt");
+      EXPECT_EQ(result.passedOver.count, 0u);
+    } else {
+      ASSERT_EQ(result.passedOver.items.size(), 1u) << "run " << run;
+      EXPECT_EQ(result.passedOver.items[0].path, "shortcut");
+      EXPECT_EQ(result.passedOver.items[0].reason, "the target disk cannot hold links");
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(T("shortcut"))));
+    }
+  }
+}
+
 // The target root holds no name with letters ("2024" only), so whether the disk folds case is
 // learned from the first name the job writes itself: a disk that tells cases apart gets every
 // twin, one that folds gets one of each and a report, and no run deletes what another copied.
