@@ -99,6 +99,11 @@ void FsHandOver(FsFolder* folder);
 // the disks' (the job then goes by the processor).
 int FsParallelism(FsFolder* source, FsFolder* target);
 
+// Fits a job's `threads` into the descriptors the process may open (the soft limit raised to the
+// hard one first): how many threads it may use, at least 1, and each thread's window of open
+// folders is made to fit beside them. Called before a job's walks.
+int FsFitDescriptors(int threads);
+
 // Reads the whole listing of the folder, "." and ".." included where the platform lists them, in
 // the order delivered. `trimmed` selects the listing pattern made from TrimBlanks of the folder
 // text. With `fileTimes` the statuses of all entries but folders are read (where the platform's

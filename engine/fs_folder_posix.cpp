@@ -1,9 +1,13 @@
 // Open folders: a descriptor per folder, opened by name below its parent, closed beyond a window
 // and reopened (checked to be the same folder) when the walk needs it again.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -14,8 +18,15 @@
 #include "engine/paths.h"
 #include "engine/trusted_path_posix.h"
 
-// Descriptors a chain of open folders keeps; deeper walks close the ancestors beyond it.
-static const int kOpenPerChain = 24;
+// Descriptors a chain of open folders keeps; deeper walks close the ancestors beyond it. Fewer
+// where the process may hold few (see FsFitDescriptors).
+static const int kMostOpenPerChain = 24;
+static std::atomic<int> openPerChain{kMostOpenPerChain};
+// Besides its two chains, a thread holds at most: the copy's two files, a listing, a handed-over
+// pair's two parents, and a short-lived probe or two.
+static const int kOpenPerThreadBesides = 8;
+// Kept free for the rest of the process: the lock, the record, the terminal, a window.
+static const int kOpenForTheProcess = 16;
 static const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 static thread_local int fsError = 0;
@@ -212,7 +223,8 @@ FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child
   // Close the ancestor that falls out of the window of open descriptors (never a top); one that
   // can't be identified for reopening stays open.
   FsFolder* ancestor = folder;
-  for (int i = 0; i < kOpenPerChain && ancestor != nullptr && !ancestor->top; ++i) {
+  const int window = openPerChain.load(std::memory_order_relaxed);
+  for (int i = 0; i < window && ancestor != nullptr && !ancestor->top; ++i) {
     ancestor = ancestor->parent;
   }
   if (ancestor != nullptr && !ancestor->top && ancestor->fd >= 0 && Identify(ancestor)) {
@@ -275,6 +287,36 @@ int NobodyElseWritesParent(FsFolder* folder) {
   if (folder->parent == nullptr) return 0;
   // The parent of a folder handed over is another walk's: asked through its own descriptor.
   return OnlyOursWrite(folder->top ? folder->parentFd : FolderFd(folder->parent));
+}
+
+// Descriptors the process has open now.
+static int OpenDescriptors() {
+  DIR* listing = opendir("/proc/self/fd");
+  if (listing == nullptr) return 3;
+  int open = 0;
+  while (const struct dirent* item = readdir(listing)) open += item->d_name[0] != '.';
+  closedir(listing);
+  return open;
+}
+
+int FsFitDescriptors(int threads) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return threads;
+  if (limit.rlim_cur < limit.rlim_max) {
+    // The soft limit is only a default: a job may take what the hard one allows.
+    struct rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  const rlim_t most = 1 << 20;
+  const int budget =
+      static_cast<int>(std::min(limit.rlim_cur, most)) - OpenDescriptors() - kOpenForTheProcess;
+  const int perThread = 2 * kMostOpenPerChain + kOpenPerThreadBesides;
+  const int fitting = std::max(1, std::min(threads, budget / perThread));
+  // What one thread must still fit: chains shortened to the descriptors there are.
+  const int window = (budget / fitting - kOpenPerThreadBesides) / 2;
+  openPerChain.store(std::clamp(window, 2, kMostOpenPerChain), std::memory_order_relaxed);
+  return fitting;
 }
 
 int FsPathIsShort(FsFolder* folder, int levels) {

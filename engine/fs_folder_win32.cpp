@@ -57,6 +57,11 @@ std::string FsRelativePath(FsFolder* folder, const std::string& name) {
   return path;
 }
 
+// Windows opens handles as it needs them: no limit a job could meet.
+int FsFitDescriptors(int threads) {
+  return threads;
+}
+
 // The folder's path is kept whole: its relative part is one copy.
 int FsPathIsShort(FsFolder*, int) {
   return 1;

@@ -148,6 +148,40 @@ static void Finish(JobContext& job, int flush) {
   }
 }
 
+// Times of entries the target holds looked at, at most, to settle what a disk of unknown
+// resolution stores: enough to see an odd second or a fraction on any disk that stores them.
+static const size_t kTimesSampled = 256;
+
+// On a target whose resolution its type does not tell, learns from the times it stores what it
+// can't be, before any walk: the top folder's entries, then those of its subfolders, one level
+// down. What the walks then read is the same for every thread.
+static void SettleTimeRule(JobContext& job) {
+  if (job.rule.unit != 0) return;
+  std::vector<FsEntry> top;
+  if (FsList(job.target, 0, 1, top) != 0) return;
+  size_t seen = 0;
+  for (const FsEntry& entry : top) {
+    if (IsDotName(entry.name)) continue;
+    if (entry.statusRead && entry.kind != FsKind::kFolder && seen++ < kTimesSampled)
+      LearnFromStoredTime(job.rule, entry.time);
+  }
+  for (const FsEntry& folder : top) {
+    if (seen >= kTimesSampled) break;
+    if (folder.kind != FsKind::kFolder || IsDotName(folder.name)) continue;
+    FsFolder* child = nullptr;
+    if (FsOpenChild(job.target, folder.name, &child) != FsAnswer::kFound) continue;
+    std::vector<FsEntry> entries;
+    if (FsList(child, 0, 1, entries) == 0) {
+      for (const FsEntry& entry : entries) {
+        if (entry.statusRead && entry.kind != FsKind::kFolder && !IsDotName(entry.name) &&
+            seen++ < kTimesSampled)
+          LearnFromStoredTime(job.rule, entry.time);
+      }
+    }
+    FsClose(child);
+  }
+}
+
 // Folders worked on at once where neither the caller nor the disks say: the walk mostly waits on
 // the disk for metadata, so a few more than the processor's threads keep more requests in flight.
 static int ThreadsByProcessor() {
@@ -200,7 +234,8 @@ JobResult RunJob(JobOrder order, JobEvents* events) {
   if (job.source != nullptr && job.target != nullptr && RootsInPlace(job)) {
     job.traits = FsTraitsOf(job.target);
     job.rule = TimeRuleFor(job.traits);
-    job.pool.threads = ThreadsFor(order, job);
+    SettleTimeRule(job);
+    job.pool.threads = FsFitDescriptors(ThreadsFor(order, job));
     CopyChangedFiles(job);
     if (!Stopped(job)) CopyTree(job);
     if (!Stopped(job) && job.synchronize) PruneTarget(job);

@@ -1,5 +1,7 @@
 #include "engine/write_time.h"
 
+#include <algorithm>
+
 namespace {
 
 const int64_t kNanosPerSecond = 1000000000;
@@ -45,17 +47,22 @@ FsTime TruncateTime(const FsTime& time, int64_t unit) {
   return cut;
 }
 
-int CompareWriteTimes(const FsTime& source, const FsTime& target, TimeRule& rule) {
+void LearnFromStoredTime(TimeRule& rule, const FsTime& stored) {
+  const int64_t shown = CoarsestUnitOf(stored);
+  if (shown < rule.coarsest) rule.coarsest = shown;
+}
+
+int CompareWriteTimes(const FsTime& source, const FsTime& target, const TimeRule& rule) {
   if (rule.unit != 0) {
     return Compare(TruncateTime(source, rule.unit), TruncateTime(target, rule.unit));
   }
-  const int64_t shown = CoarsestUnitOf(target);
-  if (shown < rule.coarsest) rule.coarsest = shown;
+  // The target's own time shows what it stores too, for this pair alone.
+  const int64_t coarsest = std::min(rule.coarsest, CoarsestUnitOf(target));
   const int order = Compare(source, target);
   if (order <= 0) return order;
   // The target's time is the source's cut down to a unit the disk may store at: a copy.
   for (int64_t unit : kTimeUnits) {
-    if (unit > rule.coarsest || unit == 1) continue;
+    if (unit > coarsest || unit == 1) continue;
     if (IsMultiple(target, unit) && Compare(TruncateTime(source, unit), target) == 0) return 0;
   }
   return 1;

@@ -13,9 +13,10 @@ const int64_t kTimeUnits[] = {2000000000, 1000000000, 10000000, 100, 1};
 struct TimeRule {
   // The target's resolution in nanoseconds; 0 when unknown, and each stored time shows it.
   int64_t unit = 1;
-  // With an unknown resolution: the coarsest one the target's times seen so far allow (a time
-  // on an odd second rules out 2 s, and so on), so a real change of more than what the disk
-  // stores is never taken for a cut-down copy.
+  // With an unknown resolution: the coarsest one the target's times seen before the walks allow
+  // (a time on an odd second rules out 2 s, and so on), so a real change of more than what the
+  // disk stores is never taken for a cut-down copy. Settled before the walks and only read by
+  // them, so every thread of a job, in any order, judges each pair alike.
   int64_t coarsest = kTimeUnits[0];
 };
 
@@ -24,6 +25,9 @@ TimeRule TimeRuleFor(const FsTraits& traits);
 // The time cut down to a whole multiple of the unit (towards the past).
 FsTime TruncateTime(const FsTime& time, int64_t unit);
 
+// Rules out the units a time the target stores is no whole multiple of.
+void LearnFromStoredTime(TimeRule& rule, const FsTime& stored);
+
 // 1 when the source's time is later than the target's at the target's resolution, 0 when the two
-// are the same version, -1 when the target's is later. Learns from the target's time.
-int CompareWriteTimes(const FsTime& source, const FsTime& target, TimeRule& rule);
+// are the same version, -1 when the target's is later.
+int CompareWriteTimes(const FsTime& source, const FsTime& target, const TimeRule& rule);

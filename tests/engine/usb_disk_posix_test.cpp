@@ -115,11 +115,12 @@ class UsbDisk : public testing::TestWithParam<DiskCase> {
   std::string T(const std::string& relative) const { return target + "/" + relative; }
 
   // One synchronizing job, as the job runner runs it, with its own report of failures.
-  void Run() {
+  void Run(int threads = 0) {
     JobOrder order;
     order.source = source;
     order.target = target;
     order.synchronize = 1;
+    order.threads = threads;
     result = RunJob(order, nullptr);
   }
 
@@ -179,6 +180,36 @@ TEST_P(UsbDisk, AnUnchangedRunWritesNothingAndAnEditRewritesOnlyThatFile) {
   Run();
   EXPECT_EQ(Rewritten(first, Inodes(target)), std::vector<std::string>{"sub/file3.txt"});
   EXPECT_EQ(ReadFile(T("sub/file3.txt")), "edited");
+}
+
+// What a job learns of a disk whose type does not tell its resolution is settled before its
+// threads start: eight threads judge every pair as one does, in whatever order they meet them.
+TEST_P(UsbDisk, EightThreadsJudgeEveryPairAsOneThreadDoes) {
+  for (int folder = 0; folder < 12; ++folder) {
+    const std::string sub = "sub" + std::to_string(folder) + "/";
+    MakeFolder(S(sub));
+    for (int i = 0; i < 8; ++i) {
+      const std::string name = sub + "file" + std::to_string(i) + ".txt";
+      WriteFile(S(name), name);
+      SetTime(S(name), 1600000000 + folder * 5 + i, 500000000L + i * 1000003L);
+    }
+  }
+  Run(1);
+  ASSERT_EQ(FailureTexts(result), std::vector<std::string>());
+  const auto first = Inodes(target);
+  Run(8);
+  EXPECT_EQ(result.threads, 8);
+  EXPECT_EQ(Rewritten(first, Inodes(target)), std::vector<std::string>());
+  // Edits by more than any of these disks cuts off are seen on every thread.
+  for (int folder = 0; folder < 12; folder += 3) {
+    const std::string name = "sub" + std::to_string(folder) + "/file0.txt";
+    WriteFile(S(name), "edited");
+    SetTime(S(name), 1600000000 + folder * 5 + 3, 0);
+  }
+  Run(8);
+  EXPECT_EQ(Rewritten(first, Inodes(target)),
+            (std::vector<std::string>{"sub0/file0.txt", "sub3/file0.txt", "sub6/file0.txt",
+                                      "sub9/file0.txt"}));
 }
 
 TEST_P(UsbDisk, ACaseOnlyRenameInTheSourceKeepsTheFile) {

@@ -447,3 +447,38 @@ TEST(WalkPosix, CopiesWorkWhereAnonymousFilesCantBeNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run under a low limit of open descriptors (one the job can't raise), many threads fit it: what
+// one thread copies, sixteen do, with nothing failing for want of a descriptor.
+TEST(WalkPosix, ALowDescriptorLimitFailsNothing) {
+  WalkFixture f;
+  for (int folder = 0; folder < 60; ++folder) {
+    const std::string sub = "sub" + std::to_string(folder) + "/";
+    MakeFolder(f.S(sub));
+    for (int i = 0; i < 16; ++i) WriteFile(f.S(sub + std::to_string(i)), sub);
+  }
+  std::string deep = "deep";
+  MakeFolder(f.S(deep));
+  for (int level = 0; level < 40; ++level) {
+    deep += "/d";
+    MakeFolder(f.S(deep));
+  }
+  WriteFile(f.S(deep + "/bottom"), "bottom");
+  const pid_t child = fork();
+  if (child == 0) {
+    const struct rlimit limit = {64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(2);
+    f.threads = 16;
+    f.Run(0);
+    _exit(f.result.failures.count == 0 && f.result.counts.filesCopied == 961 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: files failed or were left out, 2: no limit could be set";
+  EXPECT_EQ(ReadFile(f.T(deep + "/bottom")), "bottom");
+}
+
+}  // namespace

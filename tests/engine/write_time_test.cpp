@@ -103,16 +103,20 @@ TEST(WriteTime, StoredTimesSeenRuleOutCoarserUnits) {
   rule.unit = 0;
   const int64_t even = 1600000000;
   // Alone, a copy on an even second may be a 2 s cut of a source edited within that second.
-  TimeRule fresh = rule;
-  EXPECT_EQ(CompareWriteTimes(At(even + 1, 500000000), At(even, 0), fresh), 0);
+  EXPECT_EQ(CompareWriteTimes(At(even + 1, 500000000), At(even, 0), rule), 0);
   // Once the disk has shown a time on an odd second it stores whole seconds at least, and the
   // same pair is a real change.
-  EXPECT_EQ(CompareWriteTimes(At(even + 1, 0), At(even + 1, 0), rule), 0);
+  LearnFromStoredTime(rule, At(even + 1, 0));
   EXPECT_EQ(CompareWriteTimes(At(even + 1, 500000000), At(even, 0), rule), 1);
   EXPECT_EQ(CompareWriteTimes(At(even, 700000000), At(even, 0), rule), 0);
   // A time in nanoseconds shows an exact disk: nothing but equal is the same version.
-  EXPECT_EQ(CompareWriteTimes(At(even, 123456789), At(even, 123456789), rule), 0);
+  LearnFromStoredTime(rule, At(even, 123456789));
   EXPECT_EQ(CompareWriteTimes(At(even, 700000000), At(even, 0), rule), 1);
+  // The target's own time rules out what it is no multiple of, for its pair alone.
+  TimeRule fresh;
+  fresh.unit = 0;
+  EXPECT_EQ(CompareWriteTimes(At(even + 1, 700000000), At(even + 1, 0), fresh), 0);
+  EXPECT_EQ(CompareWriteTimes(At(even + 2, 700000000), At(even + 1, 0), fresh), 1);
 }
 
 TEST(FoldName, FoldsLettersAsCaseIgnoringDisksDo) {
