@@ -42,5 +42,9 @@ int main(int argc, char** argv) {
   for (const Failure& failure : result.failures.items) {
     std::fprintf(stderr, "%s\n", FailureLine(failure, order.source, order.target).c_str());
   }
+  if (result.end == JobEnd::kRefused) {
+    std::fputs("plivex-engine: a root is reached through another user's link\n", stderr);
+    return 3;
+  }
   return result.failures.count != 0 ? 1 : 0;
 }

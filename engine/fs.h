@@ -60,6 +60,9 @@ struct FsTraits {
   // kFsCaseUnknown on a disk whose type does not tell and whose root holds no name that could:
   // see FsLearnCase.
   int foldsCase = 0;
+  // 1 when root runs the job and the target's disk keeps no owners or permission bits (FAT,
+  // exFAT, NTFS through FUSE): every copy there is open to whoever can reach the disk.
+  int ownersLost = 0;
   // 1 when a lookup finds an entry only under the exact name it is listed by, so a name that a
   // whole listing lacks is surely absent (not where the platform's queries match names in other
   // letters, as Windows does).

@@ -85,12 +85,13 @@ static int CopyRegular(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsF
                        int targetFolderFd, const JobStop& stop) {
   const int from =
       openat(sourceFolderFd, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (from < 0) return errno == ENOENT ? kFsCopyVanished : FsFail(errno);
+  // Gone, or no longer a file (a link or a folder in its place): the file listed has vanished.
+  if (from < 0) return errno == ENOENT || errno == ELOOP ? kFsCopyVanished : FsFail(errno);
   struct stat st;
-  const int statError = fstat(from, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
-  if (statError != 0) {
+  const int statError = fstat(from, &st) != 0 ? errno : 0;
+  if (statError != 0 || !S_ISREG(st.st_mode)) {
     close(from);
-    return FsFail(statError);
+    return statError != 0 ? FsFail(statError) : kFsCopyVanished;
   }
   entry.size = static_cast<int64_t>(st.st_size);
   // The data goes into a file without a name; it gets one only once it is complete.
@@ -163,7 +164,7 @@ static int CopyLink(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsFold
   if (fstatat(sourceFolderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? kFsCopyVanished : FsFail(errno);
   }
-  if (!S_ISLNK(st.st_mode)) return FsFail(EINVAL);
+  if (!S_ISLNK(st.st_mode)) return kFsCopyVanished;
   entry.size = static_cast<int64_t>(st.st_size);
   std::vector<char> text(static_cast<size_t>(st.st_size) + 2);
   const ssize_t length = readlinkat(sourceFolderFd, entry.name.c_str(), text.data(), text.size());

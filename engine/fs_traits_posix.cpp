@@ -110,7 +110,7 @@ FsTraits FsTraitsOf(FsFolder* folder) {
   }
   traits.exactLookups = traits.foldsCase == 0;
   TimesMaySlip(folder);
-  StoresOwners(folder);
+  traits.ownersLost = fd >= 0 && !StoresOwners(folder) && RunByRoot(folder);
   return traits;
 }
 

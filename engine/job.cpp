@@ -251,6 +251,7 @@ JobResult RunJob(JobOrder order, JobEvents* events) {
   result.passedOver = std::move(job.passedOver.report);
   result.counts = job.counts;
   result.threads = job.pool.threads;
+  result.ownersLost = job.traits.ownersLost;
   SortDeletes(job.deletes);
   SortDeletes(job.held);
   result.deletes = std::move(job.deletes);

@@ -71,6 +71,9 @@ struct JobResult {
   // Entries left alone on purpose, no failures (see FsTraits::keepsLinks), in the same order.
   FailureReport passedOver;
   JobCounts counts;
+  // Run by root onto a disk that keeps no owners: the copies are readable as the disk's mount
+  // allows, whatever their sources' owners allowed (see FsTraits::ownersLost).
+  int ownersLost = 0;
   int threads = 1;  // the threads the tree walk used
   // Every target entry the job deleted (in a preview: would delete), in the order of their paths.
   DeleteReport deletes;

@@ -3,8 +3,8 @@
 // whether it did every item.
 #include "engine/job.h"
 
-// The job ran and did every item; also a job the user stopped (closing the window, a signal),
-// which was asked for.
+// The job ran and did every item; also a job the user stopped by closing the window, which was
+// asked for (a headless run stopped by a signal is kExitFailed: its backup is not whole).
 const int kExitDone = 0;
 // The job ran, and some items could not be copied, created, listed or deleted.
 const int kExitFailed = 1;

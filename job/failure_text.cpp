@@ -42,7 +42,7 @@ std::string FailureLine(const Failure& failure, const std::string& sourceRoot,
 std::string PassedOverLine(const Failure& item, const std::string& sourceRoot,
                            const std::string& targetRoot) {
   const std::string& root = item.side == FailureSide::kSource ? sourceRoot : targetRoot;
-  return "passed over " + FullPath(root, item.path) + ": " + item.reason;
+  return "passed over " + FullPath(root, ShownName(item.path)) + ": " + ShownName(item.reason);
 }
 
 std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,

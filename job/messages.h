@@ -33,6 +33,10 @@ inline constexpr char kSettingsNotTrustedMessage[] =
     "Settings file can be changed by another user..."
     "\r\n\r\n"
     "Run as root, Plivex reads only settings that no other user can change";
+// Said once per job run by root onto a disk without owners (one line headless, one in the record).
+inline constexpr char kOwnersLostWarning[] =
+    "warning: the target's disk keeps no owners or permissions: every copy on it can be read by "
+    "whoever can reach the disk";
 inline constexpr char kCancelJobQuestion[] =
     "Backup currently in progress..."
     "Do you want to cancel the job?";

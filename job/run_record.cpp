@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "job/failure_text.h"
+#include "job/messages.h"
 #include "job/record_file.h"
 
 namespace {
@@ -149,7 +150,8 @@ void RunRecord::Finish(int end, const JobResult& job) {
                   Count(counts.filesCopied) + "\nFolders created: " + Count(counts.foldersCreated) +
                   "\nEntries deleted: " + Count(counts.entriesDeleted) + "\nEntries checked: " +
                   Count(counts.entriesChecked) + "\nItems failed: " + std::to_string(failed) +
-                  "\n" + PassedOverText(job, source_, target_) + (failed != 0 ? "\n" : ""),
+                  "\n" + (job.ownersLost ? std::string("Note: ") + kOwnersLostWarning + "\n" : "") +
+                  PassedOverText(job, source_, target_) + (failed != 0 ? "\n" : ""),
               &job.failures);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/headless.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -22,9 +23,28 @@ namespace {
 
 // The job a signal stops; set while one runs. Only what is safe in a handler touches it.
 JobStop* signalledStop = nullptr;
+volatile sig_atomic_t stopSignals = 0;
 
-void OnStopSignal(int) {
+// How long a stop may take before the process ends without it: a thread may wait in the kernel
+// for a disk that never answers (a FUSE driver that hangs), and a stop can't reach it there.
+const unsigned kStopGraceSeconds = 10;
+
+// Ends the process at once, as a failed run: what was copied stays, a temporary left behind is
+// removed by the next run, and the lock goes with the process.
+void EndWithoutTheStop(int) {
+  static const char kText[] =
+      "\nPlivex: the job did not stop in time; ended without waiting for it\n";
+  const ssize_t written = write(STDERR_FILENO, kText, sizeof kText - 1);
+  (void)written;
+  _exit(kExitFailed);
+}
+
+// The first signal asks the job to stop; a second one, or the grace running out, ends the process.
+void OnStopSignal(int signal) {
+  if (stopSignals != 0) EndWithoutTheStop(signal);
+  stopSignals = 1;
   if (signalledStop != nullptr) RequestStop(*signalledStop);
+  alarm(kStopGraceSeconds);
 }
 
 void InstallStopHandlers(JobStop* stop) {
@@ -34,6 +54,10 @@ void InstallStopHandlers(JobStop* stop) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  struct sigaction timeout = {};
+  timeout.sa_handler = EndWithoutTheStop;
+  sigemptyset(&timeout.sa_mask);
+  sigaction(SIGALRM, &timeout, nullptr);
 }
 
 // Each failure as a stderr line and into the record as it is noted; the counts for the progress
@@ -122,6 +146,7 @@ int RunHeadless(const StartCommand& command, const std::string& settingsPath) {
                   LinkRefusals(result, settings.sourceFolder, settings.targetFolder));
   }
   record.Finish(RunEndOf(result), result);
+  if (result.ownersLost) TellOnStderr(kOwnersLostWarning);
 
   // A signal is the close of the window: it saves. So does Auto Exit after a job; a job that
   // simply ended changed no setting, and a scheduled run leaves the file alone.
@@ -131,5 +156,7 @@ int RunHeadless(const StartCommand& command, const std::string& settingsPath) {
   if (!stopped && result.failures.count == 0 && command.verbose) {
     TellOnStderr(RunSummary(result.counts, record.Seconds()));
   }
+  // A stopped job did not back up everything: a scheduler must not take it for a whole backup.
+  if (stopped) return kExitFailed;
   return ExitStatusOf(result);
 }

@@ -85,11 +85,14 @@ void PlaceAtEveryLevel(const std::string& root, const char* name) {
 TEST(DeepTreePosix, IsCopiedAndPrunedCompletelyWithFewDescriptors) {
   WalkFixture f;
   BuildDeepTree(f.source);
-  // Far fewer descriptors than levels: the walks must not hold one per level.
+  // Far fewer descriptors than levels: the walks must not hold one per level. The hard limit
+  // too, which a job raises the soft one to (each test runs in a process of its own, and root
+  // may raise it back).
   struct rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   struct rlimit tight = saved;
   tight.rlim_cur = 200;
+  tight.rlim_max = 200;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
 
   f.Run(1);

@@ -103,6 +103,7 @@ TEST(RootOwners, TheBackupKeepsEachEntrysOwnerSoSetuidAndPrivateFoldersGiveNothi
   OwnersFixture f;
   f.Run(1);
   EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
+  EXPECT_EQ(f.result.ownersLost, 0);
   ExpectSameOwnersAndBits(f, "first copy");
   ExpectNothingGained(f, "first copy");
 }
@@ -215,6 +216,7 @@ TEST_P(RootOwnersOnUsbDisk, SetuidIsDroppedAndNoFailureIsReported) {
   const std::string targetText = disk.Root();
   f.RunOn(f.source, targetText, 0);
   EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
+  EXPECT_EQ(f.result.ownersLost, 1) << "the job must say that its copies are open to everyone";
   for (const char* name : {"uid-tool", "gid-tool"}) {
     const struct stat st = StatOf(targetText + "/" + name);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << name;

@@ -239,14 +239,20 @@ TEST(WalkPosix, ASourceFolderThatCantBeOpenedCausesNoDeletes) {
   WriteFile(f.T("gone.txt"), "g");
   // Two roots and the target's subfolder can be opened; the source's subfolder then fails. The
   // count is of one walk's descriptors: one thread.
+  // The hard limit too, which the job would raise the soft one to: in a child of its own.
   f.threads = 1;
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  struct rlimit tight = saved;
-  tight.rlim_cur = LimitLeaving(3);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  f.Run(1);
-  setrlimit(RLIMIT_NOFILE, &saved);
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlim_t limit = LimitLeaving(3);
+    const struct rlimit tight = {limit, limit};
+    if (setrlimit(RLIMIT_NOFILE, &tight) != 0) _exit(2);
+    f.Run(1);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "no limit could be set";
   EXPECT_EQ(Snapshot(f.target), (Tree{"sub/", "sub/only-in-target.txt=t"}));
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/sandbox.h"
+#include "job/exit_status.h"
 #include "job/messages.h"
 #include "shell/headless_run.h"
 #include "shell/stderr_lines.h"
@@ -113,7 +114,8 @@ TEST(HeadlessTest, TermSignalStopsTheJobInTheMiddleOfACopyAndSaves) {
   ASSERT_TRUE(run.WaitAtCopyGate()) << "the job never reached its copy";
   ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
   run.ReleaseCopies();
-  EXPECT_EQ(run.Wait(), 0);
+  // Stopped, the backup is not whole: a scheduler must not take it for one.
+  EXPECT_EQ(run.Wait(), kExitFailed);
   EXPECT_EQ(run.errorOutput, "");
 
   std::vector<std::string> names;
@@ -129,6 +131,32 @@ TEST(HeadlessTest, TermSignalStopsTheJobInTheMiddleOfACopyAndSaves) {
   EXPECT_EQ(ReadFile(run.SettingsPath()),
             "[Profile]\nMinimize On Use=1\nAuto Exit=1\nSource Folder=" + source +
                 "\nTarget Folder=" + target + "\nSynchronize Target=0\n");
+}
+
+// A job whose copy never comes back (held at the gate as a thread waits in the kernel for a FUSE
+// driver that never answers) can't take the stop: a second signal ends the process at once, as a
+// failed run, and a later run is not told that one is still going.
+TEST(HeadlessTest, ASecondSignalEndsAJobStuckInACopy) {
+  HeadlessRun run;
+  const std::string source = run.temp.Path("source/");
+  const std::string target = run.temp.Path("target/");
+  WriteFileText(source + "stuck.bin", std::string(1 << 20, 's'));
+  WriteFileText(run.SettingsPath(),
+                "[Profile]\nSource Folder=" + source + "\nTarget Folder=" + target + "\n");
+  run.HoldCopies();
+  run.Start({"x"});
+  ASSERT_TRUE(run.WaitAtCopyGate()) << "the job never reached its copy";
+  // Two of one kind sent at once may arrive as one: an interrupt, then a termination.
+  ASSERT_EQ(kill(run.Pid(), SIGINT), 0);
+  ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
+  const int status = run.Wait();
+  run.ReleaseCopies();
+  EXPECT_EQ(status, kExitFailed);
+  EXPECT_NE(run.errorOutput.find("did not stop in time"), std::string::npos) << run.errorOutput;
+  // The lock went with the process: the next run copies the file.
+  run.Start({"x"});
+  EXPECT_EQ(run.Wait(), kExitDone) << run.errorOutput;
+  EXPECT_EQ(ReadFile(target + "stuck.bin").size(), 1u << 20);
 }
 
 // Holds the lock of the settings file, as a running job with pid 4242 would.
