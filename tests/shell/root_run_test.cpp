@@ -183,6 +183,33 @@ TEST(RootRunLinks, RootsLinkInAnotherUsersFolderIsNotFollowed) {
   }
 }
 
+// Root run with another user's XDG_STATE_HOME (a su without -, a unit that keeps the user's
+// environment): the record is not written through that user's folders or links.
+TEST(RootRunRecord, TheRecordIsNotWrittenWhereAnotherUserSteersIt) {
+  if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
+  struct Case {
+    const char* what;
+    const char* attackerChange;  // run as the attacker in their home folder
+  };
+  const Case cases[] = {
+      {"the state folder is the attacker's", "mkdir state"},
+      {"the program's folder in it leads to root's folder",
+       "mkdir state && ln -s ../../victim state/plivex"},
+  };
+  for (const Case& c : cases) {
+    RootRun run;
+    run.Configure("home/src/", "home/backup/");
+    run.stateFolder = run.temp.Path("home/state");
+    ASSERT_TRUE(AsAttacker(run.temp.Path("home"), c.attackerChange)) << c.what;
+    const std::vector<std::string> roots = run.RootsFolders();
+    const std::vector<std::string> state = Tree(run.temp.Path("home/state"));
+    EXPECT_EQ(run.Run({"x"}), 0) << c.what << ": " << run.errorOutput;
+    EXPECT_EQ(ReadFile(run.temp.Path("home/backup/doc.txt")), "attacker's doc") << c.what;
+    EXPECT_EQ(run.RootsFolders(), roots) << c.what;
+    EXPECT_EQ(Tree(run.temp.Path("home/state")), state) << c.what;
+  }
+}
+
 TEST(RootRunSettings, SettingsAnotherUserCouldHaveChosenAreNotRead) {
   if (!NeedsRoot().empty()) GTEST_SKIP() << NeedsRoot();
   struct Case {
