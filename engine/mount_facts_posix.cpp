@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,23 @@ int tableRead = 0;
 std::map<uint64_t, int> factsById;
 int foreignFuse = 0;
 
+// The fields of a text split at any of the separators, empty ones left out. Plain string work:
+// the table is read where descriptors may be scarce, and streams bring in locale machinery.
+std::vector<std::string> Split(const std::string& text, const char* separators) {
+  std::vector<std::string> fields;
+  size_t start = text.find_first_not_of(separators);
+  while (start != std::string::npos) {
+    size_t end = text.find_first_of(separators, start);
+    if (end == std::string::npos) end = text.size();
+    fields.push_back(text.substr(start, end - start));
+    start = text.find_first_not_of(separators, end);
+  }
+  return fields;
+}
+
 // 1 when the comma-separated option list holds the option.
 int HasOption(const std::string& options, const std::string& option) {
-  std::stringstream list(options);
-  std::string item;
-  while (std::getline(list, item, ',')) {
+  for (const std::string& item : Split(options, ",")) {
     if (item == option) return 1;
   }
   return 0;
@@ -33,9 +44,7 @@ int HasOption(const std::string& options, const std::string& option) {
 // The facts of one line of /proc/self/mountinfo: id, parent, major:minor, root, mount point,
 // options, optional fields..., "-", type, source, super options.
 void ReadLine(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream words(line);
-  for (std::string word; words >> word;) fields.push_back(word);
+  const std::vector<std::string> fields = Split(line, " \t\n");
   size_t dash = 6;
   while (dash < fields.size() && fields[dash] != "-") ++dash;
   if (fields.size() < 6 || dash + 3 >= fields.size()) return;
