@@ -99,7 +99,8 @@ class JobEvents {
   // Each failure as it is noted, kept in the result or only counted.
   virtual void OnFailure(const Failure& failure);
   // After each folder the copy walks finish, with the counts so far and the path relative to the
-  // source root of a folder finished lately (taken afresh a few times a second).
+  // source root of a folder finished lately (taken afresh a few times a second); the prune, too,
+  // after each target folder it lists, with that folder's path relative to the target root.
   virtual void OnProgress(const JobCounts& counts, const std::string& folder);
   // Once the prune has judged the whole target and would delete most of it (`held` lists them,
   // `count` in all), before anything is deleted: 1 lets the deletes go ahead. Not asked in a

@@ -165,6 +165,9 @@ void ListTarget(JobContext& job, PruneLevel& level) {
     NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, level.target, "");
   }
   job.targetEntries.fetch_add(CountListed(job, level.entries), std::memory_order_relaxed);
+  // The prune's entries count as checked too: a progress line goes on counting them and ends
+  // where the summary's count does.
+  ReportProgress(job, level.target);
 }
 
 // Prunes a target folder handed over by another thread, whose source has a folder there.

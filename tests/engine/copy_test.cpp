@@ -263,8 +263,13 @@ TEST(JobResult, CountsWhatTheJobDidAndReportsProgressPerFolder) {
   EXPECT_EQ(result.counts.foldersCreated, 2u);
   EXPECT_EQ(result.counts.entriesDeleted, 2u) << "a deleted folder counts once";
   const std::string sep(1, kSeparator);
-  EXPECT_EQ(progress.folders, (std::vector<std::string>{"", "sub", "sub" + sep + "deeper"}));
+  // Each folder of the copy, then those the prune lists: the last report counts every entry the
+  // result counts, so "checked" on a progress line ends where the summary's count does.
+  ASSERT_GT(progress.folders.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(progress.folders.begin(), progress.folders.begin() + 3),
+            (std::vector<std::string>{"", "sub", "sub" + sep + "deeper"}));
   EXPECT_EQ(progress.last.filesCopied, 2u);
+  EXPECT_EQ(progress.last.entriesChecked, result.counts.entriesChecked);
 
   // Nothing changed: a second job copies, creates and deletes nothing.
   const JobResult& again = f.Run(1);
