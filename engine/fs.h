@@ -93,8 +93,9 @@ FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child
 // are closed before their parent.
 void FsClose(FsFolder* folder);
 
-// Readies a folder just opened for a walk on another thread: from then on that thread alone uses
-// it and what it opens below it, while the opener goes on with the folder's parent.
+// Readies a folder just opened for a walk on another thread: it takes its own descriptor of its
+// parent and keeps nothing of the opener's walk, so that from then on that thread alone uses it
+// and what it opens below it, while the opener goes on with the folder's parent (and may close it).
 void FsHandOver(FsFolder* folder);
 
 // How many folders a job between these roots may work on at once as far as their disks go: 2 for

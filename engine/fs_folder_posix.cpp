@@ -122,8 +122,9 @@ static int ReopenFromAbove(FsFolder* folder) {
   }
   int fd = -1;
   if (above == nullptr) {
-    // Even the root was closed: its path text is the only way back.
+    // Even the root was closed: its path text is the only way back. A folder handed over has none.
     FsFolder* root = chain.back();
+    if (root != root->root) return FsFail(kFsMoved);
     chain.pop_back();
     fd = OpenRootPath(root->name);
     if (fd < 0) return -1;
@@ -173,7 +174,6 @@ FsFolder* FsOpenRoot(const std::string& path) {
   }
   FsFolder* folder = new FsFolder;
   folder->root = folder;
-  folder->top = 1;
   folder->name = path;
   folder->fd = fd;
   Record(folder, st);
@@ -218,16 +218,15 @@ FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child
   folder->parent = parent;
   folder->root = parent->root;
   folder->name = name;
+  folder->depth = parent->depth + 1;
   folder->fd = fd;
-  parent->holds.fetch_add(1, std::memory_order_relaxed);
-  // Close the ancestor that falls out of the window of open descriptors (never a top); one that
-  // can't be identified for reopening stays open.
+  // Close the ancestor that falls out of the window of open descriptors (never one that stands on
+  // its own); one that can't be identified for reopening stays open.
   FsFolder* ancestor = folder;
   const int window = openPerChain.load(std::memory_order_relaxed);
-  for (int i = 0; i < window && ancestor != nullptr && !ancestor->top; ++i) {
-    ancestor = ancestor->parent;
-  }
-  if (ancestor != nullptr && !ancestor->top && ancestor->fd >= 0 && Identify(ancestor)) {
+  for (int i = 0; i < window && ancestor != nullptr; ++i) ancestor = ancestor->parent;
+  if (ancestor != nullptr && ancestor->parent != nullptr && ancestor->fd >= 0 &&
+      Identify(ancestor)) {
     close(ancestor->fd);
     ancestor->fd = -1;
   }
@@ -235,19 +234,10 @@ FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child
   return FsAnswer::kFound;
 }
 
-// Lets go of one hold on the folder, and of the folder's on its parent once none is left.
-static void Release(FsFolder* folder) {
-  while (folder != nullptr && folder->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    FsFolder* parent = folder->parent;
-    delete folder;
-    folder = parent;
-  }
-}
-
 void FsClose(FsFolder* folder) {
   if (folder == nullptr) return;
   FsFolder* parent = folder->parent;
-  if (!folder->top && parent != nullptr && parent->fd < 0 && !parent->failed && folder->fd >= 0) {
+  if (parent != nullptr && parent->fd < 0 && !parent->failed && folder->fd >= 0) {
     // The walk goes back up to the parent next: ".." is one step, checked to be the same folder.
     const int fd = openat(folder->fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0 && SameFolder(fd, parent)) {
@@ -262,15 +252,17 @@ void FsClose(FsFolder* folder) {
   folder->trimmedFd = -1;
   if (folder->parentFd >= 0) close(folder->parentFd);
   folder->parentFd = -1;
-  Release(folder);
+  delete folder;
 }
 
 void FsHandOver(FsFolder* folder) {
-  folder->top = 1;
+  if (folder->parent == nullptr) return;
   // Taken now, while the parent is still this thread's to use; without it the folder can never
   // be confirmed in place (see FsStillThere).
-  const int parentFd = folder->parent != nullptr ? FolderFd(folder->parent) : -1;
+  const int parentFd = FolderFd(folder->parent);
   if (parentFd >= 0) folder->parentFd = fcntl(parentFd, F_DUPFD_CLOEXEC, 0);
+  folder->relative = FsRelativePath(folder, "");
+  folder->parent = nullptr;
 }
 
 static int OnlyOursWrite(int fd) {
@@ -284,9 +276,9 @@ int NobodyElseWrites(FsFolder* folder) {
 }
 
 int NobodyElseWritesParent(FsFolder* folder) {
-  if (folder->parent == nullptr) return 0;
+  if (folder == folder->root) return 0;
   // The parent of a folder handed over is another walk's: asked through its own descriptor.
-  return OnlyOursWrite(folder->top ? folder->parentFd : FolderFd(folder->parent));
+  return OnlyOursWrite(folder->parent != nullptr ? FolderFd(folder->parent) : folder->parentFd);
 }
 
 // Descriptors the process has open now.
@@ -320,19 +312,16 @@ int FsFitDescriptors(int threads) {
 }
 
 int FsPathIsShort(FsFolder* folder, int levels) {
-  for (int level = 0; level <= levels; ++level, folder = folder->parent) {
-    if (folder == nullptr || folder->parent == nullptr) return 1;
-  }
-  return 0;
+  return folder->depth <= levels;
 }
 
 std::string FsRelativePath(FsFolder* folder, const std::string& name) {
   // Built from the root down in one string: as long as the path, never as long as its square.
   std::vector<const std::string*> names;
   if (!name.empty()) names.push_back(&name);
-  for (; folder != nullptr && folder->parent != nullptr; folder = folder->parent) {
-    names.push_back(&folder->name);
-  }
+  for (; folder->parent != nullptr; folder = folder->parent) names.push_back(&folder->name);
+  // A folder handed over names the folders above it, which are another walk's.
+  if (!folder->relative.empty()) names.push_back(&folder->relative);
   std::string path;
   for (auto at = names.rbegin(); at != names.rend(); ++at) {
     if (!path.empty()) path += '/';
@@ -353,10 +342,8 @@ int FsStillThere(FsFolder* folder) {
     return 0;
   }
   // The parent of a folder handed over is another walk's: it asks through its own descriptor.
-  const int parentFd = folder->top                 ? folder->parentFd
-                       : folder->parent != nullptr ? folder->parent->fd
-                                                   : -1;
-  if (folder->top && folder->parent != nullptr && parentFd < 0) return 0;
+  const int parentFd = folder->parent != nullptr ? folder->parent->fd : folder->parentFd;
+  if (folder->parent == nullptr && folder != folder->root && parentFd < 0) return 0;
   if (parentFd >= 0) {
     if (fstatat(parentFd, folder->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     if (st.st_dev != folder->dev || st.st_ino != folder->ino) return 0;
@@ -380,5 +367,5 @@ int FsSync(FsFolder* folder) {
 
 int FsTrimChangesListing(FsFolder* folder) {
   // Below the root every folder text ends in the separator, so only the root's text can change.
-  return folder->parent == nullptr && TrimBlanks(folder->name) != folder->name;
+  return folder == folder->root && TrimBlanks(folder->name) != folder->name;
 }

@@ -4,23 +4,20 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <atomic>
 #include <string>
 
 #include "engine/fs.h"
 
 struct FsFolder {
+  // The folder above in the same thread's walk; null for a root and a folder handed over
+  // (FsHandOver), which stand on their own: the walk never reopens one above them.
   FsFolder* parent = nullptr;
-  FsFolder* root = nullptr;
-  std::string name;  // name in the parent; for a root, the path it was opened with
-  // The opener's hold and one per child: a folder handed to another thread still names its
-  // ancestors after their own walk has closed them.
-  std::atomic<int> holds{1};
-  // A root, or a folder handed over (FsHandOver): its descriptor stays open, and the folders
-  // below it never close or reopen one above it, which belongs to another thread's walk.
-  int top = 0;
-  // Of a folder handed over: its own descriptor of the parent, so that whether the folder is still
-  // where it was can be asked without the other walk's.
+  FsFolder* root = nullptr;  // the job's, open and unchanged while any walk runs
+  std::string name;          // name in the parent; for a root, the path it was opened with
+  int depth = 0;             // levels below the root
+  // Of a folder handed over: its path relative to the root, and its own descriptor of the parent,
+  // so that its path is named and whether it is still where it was asked without the other walk's.
+  std::string relative;
   int parentFd = -1;
   int fd = -1;
   // Of a root whose path has blanks at either end: the folder of the trimmed path, opened with it

@@ -64,10 +64,10 @@ int RootsInPlace(JobContext& job) {
              : 0;
 }
 
-void ClosePair(FsFolder*& source, FsFolder*& target) {
-  FsClose(target);
-  FsClose(source);
-  source = target = nullptr;
+void ClosePair(WalkPair& pair) {
+  FsClose(pair.target);
+  FsClose(pair.source);
+  pair = WalkPair();
 }
 
 uint64_t CountListed(JobContext& job, const std::vector<FsEntry>& entries) {

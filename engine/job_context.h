@@ -76,7 +76,7 @@ void NoteFsFailure(JobContext& job, FailureAction action, FailureSide side, FsFo
 int RootsInPlace(JobContext& job);
 
 // Closes a folder pair a walk is done with, target first, and forgets it.
-void ClosePair(FsFolder*& source, FsFolder*& target);
+void ClosePair(WalkPair& pair);
 
 // Adds a folder's listing to the entries checked, "." and ".." left out; returns how many.
 uint64_t CountListed(JobContext& job, const std::vector<FsEntry>& entries);

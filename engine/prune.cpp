@@ -1,6 +1,7 @@
 #include "engine/prune.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -8,20 +9,17 @@
 #include "engine/fs.h"
 #include "engine/job_context.h"
 #include "engine/paths.h"
+#include "engine/walker.h"
 
 namespace {
 
 // One target folder of the walk and what the source has at its place: an open folder
 // (sourceState FsAnswer::kFound), a file or link, so nothing can exist below it
 // (FsAnswer::kAbsent).
-struct PruneLevel {
-  FsFolder* target = nullptr;
-  FsFolder* source = nullptr;
+struct PruneLevel : WalkLevel {
   FsAnswer sourceState = FsAnswer::kFound;
   FsFolder* sourceParent = nullptr;  // holds the source entry of this level's name
   std::string name;
-  std::vector<FsEntry> entries;
-  size_t next = 0;
   // The source folder's names, sorted, read once when the level first asks: one listing
   // instead of a query per target entry.
   std::vector<FsEntry> sourceNames;
@@ -157,8 +155,6 @@ std::string SourceUnreadable() {
   return "not deleted, the source could not be read (" + FsErrorText() + ")";
 }
 
-void WalkPrune(JobContext& job, std::vector<PruneLevel>& levels, int foldsCase);
-
 // Lists a target folder for its level; a listing that ends early still has its entries judged.
 void ListTarget(JobContext& job, PruneLevel& level) {
   if (FsList(level.target, 1, 0, level.entries) != 0) {
@@ -170,98 +166,87 @@ void ListTarget(JobContext& job, PruneLevel& level) {
   ReportProgress(job, level.target);
 }
 
-// Prunes a target folder handed over by another thread, whose source has a folder there.
-void PruneHandedOver(JobContext& job, FsFolder* target, FsFolder* source, int foldsCase) {
-  std::vector<PruneLevel> levels(1);
-  levels[0].target = target;
-  levels[0].source = source;
-  if (!Stopped(job)) {
-    ListTarget(job, levels[0]);
-    WalkPrune(job, levels, foldsCase);
-  }
-  ClosePair(source, target);
-}
+// The prune's part of a walk: each target folder is listed, and the deletes of what the source
+// lacks are decided; a target folder is walked against whatever the source has at its place, a
+// folder or not.
+class PruneVisitor : public LevelStack<PruneLevel> {
+ public:
+  explicit PruneVisitor(JobContext& context) : job(context), foldsCase(context.traits.foldsCase) {}
 
-// Walks the target folders below levels[0] depth first, deleting what the source lacks. While
-// another thread of the job waits for work, a folder the source also has is handed to it. levels[0]
-// stays open for the caller to close.
-void WalkPrune(JobContext& job, std::vector<PruneLevel>& levels, int foldsCase) {
-  size_t depth = 0;
-  for (;;) {
-    if (Stopped(job)) break;
+  int GoesOn() override { return !Stopped(job); }
+
+  void Enter(size_t depth, const WalkPair& pair) override {
     PruneLevel& level = levels[depth];
-    if (level.next == level.entries.size()) {
-      if (depth == 0) break;
-      ClosePair(level.source, level.target);
-      --depth;
-      continue;
-    }
-    const FsEntry& entry = level.entries[level.next++];
-    if (IsDotName(entry.name)) continue;
+    level.sourceState = pair.source != nullptr ? FsAnswer::kFound : FsAnswer::kAbsent;
+    level.sourceParent = depth > 0 ? levels[depth - 1].source : nullptr;
+    level.sourceNames.clear();
+    level.sourceListed = 0;
+    level.sourceFolded.clear();
+    level.diskFoldsMore = -1;
+    ListTarget(job, level);
+  }
+
+  WalkStep Visit(size_t depth, size_t index, WalkPair& child) override {
+    PruneLevel& level = levels[depth];
+    const FsEntry& entry = level.entries[index];
     std::string sourceName;
     const FsAnswer answer = SourceAnswer(level, entry.name, foldsCase, sourceName);
     if (answer == FsAnswer::kFailed) {
       // Unknown: neither deleted nor looked into.
       NoteKept(job, level.target, entry.name, SourceUnreadable());
-      continue;
+      return WalkStep::kPassed;
     }
     if (answer == FsAnswer::kAbsent) {
-      if (foldsCase != 0 && DiskMayHoldItAs(level, entry.name)) continue;
-      DecideDelete(job, level, entry);
-      continue;
+      if (foldsCase == 0 || !DiskMayHoldItAs(level, entry.name)) DecideDelete(job, level, entry);
+      return WalkStep::kPassed;
     }
-    if (entry.kind != FsKind::kFolder) continue;
-    if (job.dryRun && PlannedGone(job, FsRelativePath(level.target, entry.name))) continue;
+    if (entry.kind != FsKind::kFolder) return WalkStep::kPassed;
+    if (job.dryRun && PlannedGone(job, FsRelativePath(level.target, entry.name))) {
+      return WalkStep::kPassed;
+    }
     // Both sides have the name: walk the target folder against whatever the source has there.
-    FsFolder* targetFolder = nullptr;
-    const FsAnswer targetState = FsOpenChild(level.target, entry.name, &targetFolder);
+    const FsAnswer targetState = FsOpenChild(level.target, entry.name, &child.target);
     if (targetState != FsAnswer::kFound) {
       if (targetState == FsAnswer::kFailed)
         NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, level.target, entry.name);
-      continue;
+      return WalkStep::kPassed;
     }
-    FsFolder* sourceFolder = nullptr;
-    const FsAnswer sourceState = FsOpenChild(level.source, sourceName, &sourceFolder);
-    if (sourceState == FsAnswer::kFailed) {
+    // A source file or link there leaves the child's source null: nothing can exist below it, and
+    // such a pair stays with this thread, as its absences are confirmed in this level's folder.
+    if (FsOpenChild(level.source, sourceName, &child.source) == FsAnswer::kFailed) {
       NoteKept(job, level.target, entry.name, SourceUnreadable());
-      FsClose(targetFolder);
-      continue;
+      ClosePair(child);
+      return WalkStep::kPassed;
     }
-    if (sourceState == FsAnswer::kFound && !job.unmountedFolders.empty() &&
-        InUnmountedFolder(job, FsRelativePath(sourceFolder, ""))) {
-      NoteUnmounted(job, FsRelativePath(targetFolder, ""));
-      ClosePair(sourceFolder, targetFolder);
-      continue;
+    if (child.source != nullptr && !job.unmountedFolders.empty() &&
+        InUnmountedFolder(job, FsRelativePath(child.source, ""))) {
+      NoteUnmounted(job, FsRelativePath(child.target, ""));
+      ClosePair(child);
+      return WalkStep::kPassed;
     }
-    // Only a folder pair goes to another thread: an absence below a source file is confirmed in
-    // the source folder above it, which stays with this one.
-    if (sourceState == FsAnswer::kFound && PoolHungry(job.pool)) {
-      FsHandOver(targetFolder);
-      FsHandOver(sourceFolder);
-      PoolHandOver(job.pool, [&job, targetFolder, sourceFolder, foldsCase] {
-        PruneHandedOver(job, targetFolder, sourceFolder, foldsCase);
-      });
-      continue;
-    }
-    const std::string name = sourceName;
-    FsFolder* sourceParent = level.source;
-    if (depth + 1 == levels.size()) levels.emplace_back();
-    PruneLevel& child = levels[depth + 1];
-    child.target = targetFolder;
-    child.source = sourceFolder;
-    child.sourceState = sourceState;
-    child.sourceParent = sourceParent;
-    child.name = name;
-    child.next = 0;
-    child.sourceNames.clear();
-    child.sourceListed = 0;
-    child.sourceFolded.clear();
-    child.diskFoldsMore = -1;
-    ListTarget(job, child);
-    ++depth;
+    LevelAt(depth + 1).name = sourceName;
+    return WalkStep::kChild;
   }
-  for (; depth > 0; --depth) ClosePair(levels[depth].source, levels[depth].target);
-}
+
+  // The root level: listed, and nothing deleted where the source holds nothing at all. 0 when
+  // the walk stops there.
+  int EnterRoot() {
+    PruneLevel& level = LevelAt(0);
+    level.target = job.target;
+    level.source = job.source;
+    ListTarget(job, level);
+    if (HoldsEntries(level.entries, 1) && ListSource(level) == 0 &&
+        !HoldsEntries(level.sourceNames, 0)) {
+      NoteKept(job, job.target, "", "not deleted, the source folder is empty");
+      return 0;
+    }
+    return 1;
+  }
+
+ private:
+  JobContext& job;
+  int foldsCase;
+};
 
 }  // namespace
 
@@ -271,15 +256,8 @@ void PruneTarget(JobContext& job) {
     NoteUnmounted(job, "");
     return;
   }
-  std::vector<PruneLevel> levels(1);
-  levels[0].target = job.target;
-  levels[0].source = job.source;
-  ListTarget(job, levels[0]);
-  if (HoldsEntries(levels[0].entries, 1) && ListSource(levels[0]) == 0 &&
-      !HoldsEntries(levels[0].sourceNames, 0)) {
-    NoteKept(job, job.target, "", "not deleted, the source folder is empty");
-    return;
+  PruneVisitor visitor(job);
+  if (visitor.EnterRoot()) {
+    WalkTree(job, visitor, [&job] { return std::make_unique<PruneVisitor>(job); });
   }
-  const int foldsCase = job.traits.foldsCase;
-  RunPool(job.pool, [&job, &levels, foldsCase] { WalkPrune(job, levels, foldsCase); });
 }

@@ -1,6 +1,7 @@
 #include "engine/tree_copy.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -8,17 +9,14 @@
 #include "engine/fs.h"
 #include "engine/job_context.h"
 #include "engine/paths.h"
+#include "engine/walker.h"
 #include "engine/write_time.h"
 
 namespace {
 
 // One folder pair of the walk, with the source folder's listing read once into memory: it
 // serves the files pass and then the subfolders pass, and no listing stays open below it.
-struct CopyLevel {
-  FsFolder* source = nullptr;
-  FsFolder* target = nullptr;
-  std::vector<FsEntry> entries;
-  size_t next = 0;
+struct CopyLevel : WalkLevel {
   // On a target that folds case: for each entry, the index of the entry that the target keeps of
   // all those whose names fold alike (itself, mostly), and the target's names by folded form.
   std::vector<size_t> kept;
@@ -438,78 +436,49 @@ FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string&
   return folder;
 }
 
-// Walks the subfolders below the folder pair of levels[0], whose files are done, depth first.
-// While another thread of the job waits for work, a subfolder pair is handed to it instead of
-// walked here. levels[0] stays open for the caller to close.
-void WalkLevels(JobContext& job, std::vector<CopyLevel>& levels);
+// The copy's part of a walk: at each folder pair the target folder gets its owner and bits, then
+// the files, then the subfolders are walked, each created in the target where it lacks one.
+class CopyVisitor : public LevelStack<CopyLevel> {
+ public:
+  explicit CopyVisitor(JobContext& context) : job(context) {}
 
-// Walks a folder pair handed over by another thread: its owner and bits, its files, its tree.
-void WalkHandedOver(JobContext& job, FsFolder* source, FsFolder* target, int created) {
-  std::vector<CopyLevel> levels(1);
-  levels[0].source = source;
-  levels[0].target = target;
-  levels[0].created = created;
-  if (!Stopped(job) && !job.diskFull) {
-    MatchFolder(job, levels[0], created);
-    EnterLevel(job, levels[0], 1);
-    WalkLevels(job, levels);
-  }
-  ClosePair(source, target);
-}
+  int GoesOn() override { return !Stopped(job) && !job.diskFull; }
 
-void WalkLevels(JobContext& job, std::vector<CopyLevel>& levels) {
-  size_t depth = 0;
-  for (;;) {
-    if (Stopped(job) || job.diskFull) break;
+  void Enter(size_t depth, const WalkPair& pair) override {
     CopyLevel& level = levels[depth];
-    if (level.next == level.entries.size()) {
-      if (depth == 0) break;
-      ClosePair(level.source, level.target);
-      --depth;
-      continue;
-    }
-    const size_t index = level.next++;
+    level.created = pair.created;
+    MatchFolder(job, level, pair.created);
+    EnterLevel(job, level, 1);
+  }
+
+  WalkStep Visit(size_t depth, size_t index, WalkPair& child) override {
+    CopyLevel& level = levels[depth];
     const FsEntry& entry = level.entries[index];
-    if (entry.kind != FsKind::kFolder || IsDotName(entry.name)) continue;
+    if (entry.kind != FsKind::kFolder) return WalkStep::kPassed;
     if (LeftOutTwin(job, level.kept, index)) {
       NoteTwin(job, level, level.entries, index, level.kept);
-      continue;
+      return WalkStep::kPassed;
     }
     // A folder keeps the target's spelling: a FUSE FAT driver loses the contents of a folder it
     // renames, and the disk finds it by either spelling.
-    int created = 0;
-    FsFolder* targetFolder = OpenTargetFolder(job, level, entry.name, &created);
-    if (targetFolder == nullptr && !(job.dryRun && created)) continue;
-    FsFolder* sourceFolder = nullptr;
-    const FsAnswer sourceState = FsOpenChild(level.source, entry.name, &sourceFolder);
+    child.target = OpenTargetFolder(job, level, entry.name, &child.created);
+    if (child.target == nullptr && !(job.dryRun && child.created)) return WalkStep::kPassed;
+    const FsAnswer sourceState = FsOpenChild(level.source, entry.name, &child.source);
     if (sourceState != FsAnswer::kFound) {
       // Absent: gone or replaced by a link since the listing, nothing to copy.
       if (sourceState == FsAnswer::kFailed) {
         NoteFsFailure(job, FsErrorIsForeignMount() ? FailureAction::kKept : FailureAction::kList,
                       FailureSide::kSource, level.source, entry.name);
       }
-      FsClose(targetFolder);
-      continue;
+      ClosePair(child);
+      return WalkStep::kPassed;
     }
-    if (targetFolder != nullptr && PoolHungry(job.pool)) {
-      FsHandOver(sourceFolder);
-      FsHandOver(targetFolder);
-      PoolHandOver(job.pool, [&job, sourceFolder, targetFolder, created] {
-        WalkHandedOver(job, sourceFolder, targetFolder, created);
-      });
-      continue;
-    }
-    if (depth + 1 == levels.size()) levels.emplace_back();
-    CopyLevel& child = levels[depth + 1];
-    child.source = sourceFolder;
-    child.target = targetFolder;
-    child.created = created;
-    ++depth;
-    MatchFolder(job, child, created);
-    EnterLevel(job, child, 1);
+    return WalkStep::kChild;
   }
-  for (; depth > 0; --depth) ClosePair(levels[depth].source, levels[depth].target);
-}
+
+ private:
+  JobContext& job;
+};
 
 }  // namespace
 
@@ -532,15 +501,14 @@ void CopyChangedFiles(JobContext& job) {
 
 void CopyTree(JobContext& job) {
   if (!RootsInPlace(job)) return;
-  // An explicit stack instead of recursion: the depth of the tree never reaches the call stack.
-  // Levels are reused, so their listings keep their memory from one folder to the next.
-  std::vector<CopyLevel> levels(1);
-  levels[0].source = job.source;
-  levels[0].target = job.target;
-  if (FsList(job.source, 1, 0, levels[0].entries) != 0) {
+  CopyVisitor visitor(job);
+  CopyLevel& level = visitor.LevelAt(0);
+  level.source = job.source;
+  level.target = job.target;
+  if (FsList(job.source, 1, 0, level.entries) != 0) {
     NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, job.source, "");
   }
-  ResetLevel(job, levels[0]);
-  SettleCase(job, levels[0], levels[0].entries, levels[0].kept);
-  RunPool(job.pool, [&job, &levels] { WalkLevels(job, levels); });
+  ResetLevel(job, level);
+  SettleCase(job, level, level.entries, level.kept);
+  WalkTree(job, visitor, [&job] { return std::make_unique<CopyVisitor>(job); });
 }
