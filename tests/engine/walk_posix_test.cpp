@@ -364,6 +364,58 @@ TEST(WalkPosix, AFolderThatVanishedMovedOrWasReplacedIsNotStillThere) {
   FsClose(root);
 }
 
+// Descriptors the process holds open.
+int OpenDescriptors() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                        std::filesystem::directory_iterator()));
+}
+
+// A folder handed over stands on its own: far below it the window of open descriptors still holds,
+// paths are still named from the root, and each folder is found again on the way back up, though
+// the walk that handed it over has closed its parent.
+TEST(WalkPosix, AFolderHandedOverWalksDeeperThanTheWindowOfDescriptors) {
+  Sandbox box;
+  const int depth = 60;
+  std::string path = "root/a/handed";
+  MakeFolder(box.Path("root"));
+  MakeFolder(box.Path("root/a"));
+  MakeFolder(box.Path(path));
+  std::string relative = "a/handed";
+  for (int level = 0; level < depth; ++level) {
+    path += "/d";
+    relative += "/d";
+    MakeFolder(box.Path(path));
+  }
+  WriteFile(box.Path(path + "/bottom.txt"), "b");
+  FsFolder* root = FsOpenRoot(box.Path("root"));
+  ASSERT_NE(root, nullptr);
+  FsFolder* a = nullptr;
+  FsFolder* handed = nullptr;
+  ASSERT_EQ(FsOpenChild(root, "a", &a), FsAnswer::kFound);
+  ASSERT_EQ(FsOpenChild(a, "handed", &handed), FsAnswer::kFound);
+  FsHandOver(handed);
+  FsClose(a);
+  const int before = OpenDescriptors();
+  std::vector<FsFolder*> chain(1, handed);
+  for (int level = 0; level < depth; ++level) {
+    FsFolder* child = nullptr;
+    ASSERT_EQ(FsOpenChild(chain.back(), "d", &child), FsAnswer::kFound) << "level " << level;
+    chain.push_back(child);
+  }
+  EXPECT_LT(OpenDescriptors() - before, 30) << "one descriptor per level of " << depth;
+  EXPECT_EQ(FsRelativePath(chain.back(), "bottom.txt"), relative + "/bottom.txt");
+  EXPECT_EQ(FsStillThere(chain.back()), 1);
+  for (size_t level = chain.size(); level-- > 0;) {
+    std::vector<FsEntry> entries;
+    EXPECT_EQ(FsList(chain[level], 0, 0, entries), 0) << "level " << level;
+    FsEntry entry;
+    const std::string below = level + 1 == chain.size() ? "bottom.txt" : "d";
+    EXPECT_EQ(FsLookup(chain[level], below, entry), FsAnswer::kFound) << "level " << level;
+    FsClose(chain[level]);
+  }
+  FsClose(root);
+}
+
 // The listing that goes by the trimmed root text is of the folder the job started with, even
 // when that text comes to lead to another folder while the job runs.
 TEST(WalkPosix, TheTrimmedListingIsOfTheFolderPinnedAtTheStart) {
