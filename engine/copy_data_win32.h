@@ -1,8 +1,22 @@
 #pragma once
-// Moving a file's bytes from one open file to another on Windows.
+// Moving a file's bytes from one open file to another on Windows: its data (only the data runs of
+// a sparse file, which stays sparse where the target's disk can hold it so), its named streams,
+// then its last-write time and attributes.
 #include <windows.h>
+
+#include <string>
 
 #include "engine/stop.h"
 
-// Copies the open file's data and then its last-write time and attributes into the temporary.
+// Copies the open file's data into the temporary, both at offset 0. 0, or the error.
 DWORD CopyData(HANDLE from, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to, const JobStop& stop);
+
+// Copies the named streams of the open file `from` (at `fromPath`) into the temporary open as
+// `to` (at `toPath`). Sets *lost when the file has any and the target's disk cannot hold them;
+// the copy then goes on without them. 0, or the error.
+DWORD CopyStreams(HANDLE from, const std::wstring& fromPath, HANDLE to, const std::wstring& toPath,
+                  const JobStop& stop, int* lost);
+
+// Gives the temporary the source's last-write time and attributes, last, as writing to it
+// changes the time and a read-only attribute would refuse the writes. 0, or the error.
+DWORD SetCopyBasics(const BY_HANDLE_FILE_INFORMATION& info, HANDLE to);

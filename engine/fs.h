@@ -131,7 +131,10 @@ int FsCreateFolder(FsFolder* parent, const std::string& name);
 // temporary behind. 0, -1, or kFsCopyVanished when the source entry was gone by the time it was
 // opened (deleted while the job ran: nothing to back up). A requested `stop` cuts the copy short
 // with -1. The entry's kind and name are all it needs; a copy made sets its size to what it copied.
+// kFsCopyWithoutStreams for a copy made whole but for the file's named streams, which the
+// target's disk cannot hold (Windows).
 const int kFsCopyVanished = 1;
+const int kFsCopyWithoutStreams = 3;
 int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& stop);
 
 // Owners and permission bits, where the platform keeps them (POSIX; the Windows functions do

@@ -49,7 +49,7 @@ static HANDLE CreateTemp(FsFolder* target, std::wstring& temp) {
 // The source file is opened, checked to be the entry listed, and read through that handle: a
 // link swapped in for it, or for a folder above it, is reported and nothing is read through it.
 static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* target,
-                          std::wstring& temp, const JobStop& stop) {
+                          std::wstring& temp, const JobStop& stop, int* lostStreams) {
   const std::wstring from = source->wide + name;
   const HANDLE file =
       CreateFileW(from.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
@@ -78,6 +78,8 @@ static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* 
     return -1;
   }
   error = CopyData(file, info, copy, stop);
+  if (error == 0) error = CopyStreams(file, from, copy, temp, stop, lostStreams);
+  if (error == 0) error = SetCopyBasics(info, copy);
   CloseHandle(file);
   CloseHandle(copy);
   if (error != 0) {
@@ -126,7 +128,8 @@ int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& st
   }
   // The copy goes to a temporary name and replaces the old file only once it is complete.
   std::wstring temp;
-  const int copied = CopyFileToTemp(source, name, target, temp, stop);
+  int lostStreams = 0;
+  const int copied = CopyFileToTemp(source, name, target, temp, stop, &lostStreams);
   if (copied != 0) return copied;
   // The copy lands only while both roots are still the folders the job started with.
   const DWORD error = StopRequested(stop) ? ERROR_CANCELLED
@@ -137,7 +140,7 @@ int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& st
     RemoveTemp(temp);
     return FsFail(error);
   }
-  return 0;
+  return lostStreams ? kFsCopyWithoutStreams : 0;
 }
 
 int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to) {

@@ -266,7 +266,11 @@ void CopyEntry(JobContext& job, CopyLevel& level, const FsEntry& listed) {
     return;
   }
   const int copied = FsCopy(level.source, entry, level.target, *job.stop);
-  if (copied == 0) {
+  if (copied == kFsCopyWithoutStreams) {
+    NotePassedOver(job, FailureSide::kSource, FsRelativePath(level.source, entry.name),
+                   "named streams not copied, the target's disk cannot hold them");
+  }
+  if (copied == 0 || copied == kFsCopyWithoutStreams) {
     AddToCounts(job, JobCounts{.filesCopied = 1, .bytesCopied = static_cast<uint64_t>(entry.size)});
     LearnFrom(job, level, entry.name);
   } else if (copied == -1 && !Stopped(job)) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
 
@@ -249,5 +250,113 @@ TEST(WalkWin32, FoldersTakeTheirSourcesAttributes) {
     }
   }
 }
+
+}  // namespace
+
+namespace {
+
+// The named streams the system shows of the file, ":name:$DATA" each, its main stream aside.
+std::vector<std::string> StreamsOf(const std::string& path) {
+  std::vector<std::string> names;
+  const HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return names;
+  std::vector<char> buffer(64 * 1024);
+  if (GetFileInformationByHandleEx(file, FileStreamInfo, buffer.data(),
+                                   static_cast<DWORD>(buffer.size()))) {
+    for (size_t at = 0;;) {
+      const auto* stream = reinterpret_cast<const FILE_STREAM_INFO*>(buffer.data() + at);
+      std::string name;
+      for (size_t i = 0; i < stream->StreamNameLength / sizeof(wchar_t); ++i) {
+        name += static_cast<char>(stream->StreamName[i]);
+      }
+      if (name != "::$DATA") names.push_back(name);
+      if (stream->NextEntryOffset == 0) break;
+      at += stream->NextEntryOffset;
+    }
+  }
+  CloseHandle(file);
+  return names;
+}
+
+void WriteStream(const std::string& path, const std::string& content) {
+  const HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  DWORD written = 0;
+  WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+class CopyKeeps : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { f.threads = GetParam(); }
+  WalkFixture f;
+};
+
+// A file's named streams go with it, names and bytes, on 1 and several threads; a later run
+// copies nothing more.
+TEST_P(CopyKeeps, NamedStreams) {
+  // Tried apart from the trees: where streams are not kept, the name makes a file of its own.
+  MakeFolder(f.box.Path("probe"));
+  WriteFile(f.box.Path("probe\\\\file.txt"), "probe");
+  WriteStream(f.box.Path("probe\\\\file.txt:extra"), "x");
+  if (StreamsOf(f.box.Path("probe\\\\file.txt")).empty()) {
+    GTEST_SKIP() << "this system shows no named streams (wine keeps none: a name with a stream "
+                    "makes a file of its own)";
+  }
+  WriteFile(f.S("doc.txt"), "main");
+  WriteStream(f.S("doc.txt:Zone.Identifier"), "[ZoneTransfer]\r\nZoneId=3\r\n");
+  WriteStream(f.S("doc.txt:extra"), "extra bytes");
+  for (int run = 0; run < 3; ++run) {
+    f.Run(1);
+    EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
+    EXPECT_EQ(f.result.passedOver.count, 0u) << FailureList(f.result.passedOver);
+    EXPECT_EQ(ReadFile(f.T("doc.txt")), "main");
+    EXPECT_EQ(ReadFile(f.T("doc.txt:extra")), "extra bytes");
+    EXPECT_EQ(ReadFile(f.T("doc.txt:Zone.Identifier")), "[ZoneTransfer]\r\nZoneId=3\r\n");
+    EXPECT_EQ(f.result.counts.filesCopied, run == 0 ? 1u : 0u);
+  }
+}
+
+// A sparse file is copied as its data runs: the copy is sparse too, takes little room, and reads
+// the same.
+TEST_P(CopyKeeps, SparseFiles) {
+  const std::string path = f.S("sparse.bin");
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD returned = 0;
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  const LONGLONG size = 256LL << 20;
+  LARGE_INTEGER at;
+  at.QuadPart = size / 2;
+  SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+  DWORD written = 0;
+  WriteFile(file, "middle", 6, &written, nullptr);
+  FILE_END_OF_FILE_INFO end = {};
+  end.EndOfFile.QuadPart = size;
+  SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end);
+  CloseHandle(file);
+  if (!(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_SPARSE_FILE)) {
+    GTEST_SKIP() << "this system keeps no sparse files (wine shows none)";
+  }
+  f.Run(1);
+  EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
+  const std::string copy = f.T("sparse.bin");
+  EXPECT_TRUE(GetFileAttributesA(copy.c_str()) & FILE_ATTRIBUTE_SPARSE_FILE);
+  DWORD high = 0;
+  const ULONGLONG allocated =
+      GetCompressedFileSizeA(copy.c_str(), &high) | (static_cast<ULONGLONG>(high) << 32);
+  EXPECT_LT(allocated, static_cast<ULONGLONG>(size / 16));
+  const std::string content = ReadFile(copy);
+  ASSERT_EQ(content.size(), static_cast<size_t>(size));
+  EXPECT_EQ(content.substr(size / 2, 6), "middle");
+  EXPECT_EQ(content.find_first_not_of('\0'), static_cast<size_t>(size / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, CopyKeeps, testing::Values(1, 8), [](const auto& caseInfo) {
+  return std::to_string(caseInfo.param) + "threads";
+});
 
 }  // namespace
