@@ -32,10 +32,10 @@ struct Failure {
   FailureSide side = FailureSide::kSource;
   std::string path;  // relative to the root, platform separators; empty for the root itself
   std::string reason;
-  uint64_t count = 0;  // with kKeptMostOfTarget: the deletes held back
+  uint64_t count = 0;  // with kKeptMostOfTarget: the entries held back, each in a folder counted
 };
 
-const size_t kFailuresKeptInFull = 1000;
+const size_t kFailuresKeptInFull = 10000;
 
 struct FailureReport {
   // Up to kFailuresKeptInFull; while a job runs, in the order noted and up to twice as many.

@@ -141,6 +141,40 @@ bool PlanBefore(const PlannedAction& a, const PlannedAction& b) {
 
 }  // namespace
 
+uint64_t CountBelow(FsFolder* parent, const std::string& name) {
+  // Depth first with one listing in memory per level: the open folders are the depth.
+  struct Level {
+    FsFolder* folder;
+    std::vector<FsEntry> entries;
+    size_t next;
+  };
+  uint64_t count = 0;
+  std::vector<Level> levels;
+  FsFolder* top = nullptr;
+  if (FsOpenChild(parent, name, &top) != FsAnswer::kFound) return 0;
+  levels.push_back(Level{top, {}, 0});
+  FsList(top, 0, 0, levels.back().entries);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.entries.size()) {
+      FsClose(level.folder);
+      levels.pop_back();
+      continue;
+    }
+    const FsEntry& entry = level.entries[level.next++];
+    if (IsDotName(entry.name)) continue;
+    ++count;
+    FsFolder* child = nullptr;
+    if (entry.kind != FsKind::kFolder ||
+        FsOpenChild(level.folder, entry.name, &child) != FsAnswer::kFound) {
+      continue;
+    }
+    levels.push_back(Level{child, {}, 0});
+    FsList(child, 0, 0, levels.back().entries);
+  }
+  return count;
+}
+
 int InUnmountedFolder(const JobContext& job, const std::string& sourcePath) {
   return !job.unmountedFolders.empty() &&
          std::binary_search(job.unmountedFolders.begin(), job.unmountedFolders.end(), sourcePath);
@@ -171,27 +205,30 @@ void HoldDelete(JobContext& job, PendingDelete pending) {
 
 void CarryOutDeletes(JobContext& job) {
   std::sort(job.pending.begin(), job.pending.end(), PendingBefore);
-  const uint64_t count = job.pending.size();
+  uint64_t count = 0;
+  for (const PendingDelete& pending : job.pending) count += pending.entries;
   const uint64_t listed = job.targetEntries.load();
   const int most = count >= kMostOfTargetFloor && 2 * count > listed;
   int hold = most && !job.confirmDeletes;
   if (hold && !job.dryRun) {
     DeleteReport asked;
     for (const PendingDelete& pending : job.pending) {
-      RecordDelete(asked, DeletedEntry{pending.target, pending.folder, 1, DeleteGuard::kNone});
+      RecordDelete(
+          asked, DeletedEntry{pending.target, pending.folder, pending.entries, DeleteGuard::kNone});
     }
     SortDeletes(asked);
     if (job.events != nullptr && job.events->ConfirmDeletes(asked, count, listed)) hold = 0;
   }
   if (hold) {
     for (const PendingDelete& pending : job.pending) {
-      RecordDelete(job.held,
-                   DeletedEntry{pending.target, pending.folder, 1, DeleteGuard::kMostOfTarget});
+      RecordDelete(job.held, DeletedEntry{pending.target, pending.folder, pending.entries,
+                                          DeleteGuard::kMostOfTarget});
       if (job.dryRun) {
         job.plan.push_back(PlannedAction{PlanAction::kKept, pending.target, pending.folder,
                                          DeleteGuard::kMostOfTarget});
       }
     }
+    job.heldMostOfTarget = count;
     Failure failure{FailureAction::kKeptMostOfTarget, FailureSide::kTarget, "", ""};
     failure.count = count;
     std::lock_guard<std::mutex> lock(job.lock);
@@ -202,7 +239,7 @@ void CarryOutDeletes(JobContext& job) {
     for (const PendingDelete& pending : job.pending) {
       job.plan.push_back(
           PlannedAction{PlanAction::kDelete, pending.target, pending.folder, DeleteGuard::kNone});
-      RecordDelete(job.deletes, DeletedEntry{pending.target, pending.folder, 1});
+      RecordDelete(job.deletes, DeletedEntry{pending.target, pending.folder, pending.entries});
       ++job.counts.entriesDeleted;
     }
   } else {

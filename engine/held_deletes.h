@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fs.h"
 #include "engine/job.h"
 
 struct JobContext;
@@ -18,7 +19,12 @@ struct PendingDelete {
   std::string probe;
   int belowFile = 0;
   int folder = 0;
+  uint64_t entries = 1;  // the entry and, for a folder, everything below it
 };
+
+// The entries below the target folder `name` of `parent`, counted from their listings; the
+// folders that can't be listed count as empty.
+uint64_t CountBelow(FsFolder* parent, const std::string& name);
 
 // Notes a delete the prune decided on; any thread. Held back at once when it lies in a folder
 // whose disk is not mounted.

@@ -257,7 +257,7 @@ JobResult RunJob(JobOrder order, JobEvents* events) {
   result.deletes = std::move(job.deletes);
   result.held = std::move(job.held);
   result.heldNotMounted = job.heldNotMounted;
-  result.heldMostOfTarget = result.held.count - result.heldNotMounted;
+  result.heldMostOfTarget = job.heldMostOfTarget;
   result.targetEntries = job.targetEntries.load();
   SortPlan(job.plan);
   result.plan = std::move(job.plan);

@@ -79,10 +79,12 @@ struct JobResult {
   DeleteReport deletes;
   // Deletes the guards held back: per guard, and the entries themselves (at most
   // kDeletesKeptInFull, by path).
-  uint64_t heldNotMounted = 0;    // folders whose disk is not mounted
-  uint64_t heldMostOfTarget = 0;  // deletes that would have taken most of the target
+  uint64_t heldNotMounted = 0;  // folders whose disk is not mounted
+  // Target entries (each inside a folder counted) whose deletes would have taken most of it.
+  uint64_t heldMostOfTarget = 0;
   DeleteReport held;
-  // The entries of the target the prune listed, to which heldMostOfTarget is compared.
+  // The entries the target held when the prune judged it, each inside a folder counted: what
+  // heldMostOfTarget is compared to.
   uint64_t targetEntries = 0;
   // A preview's actions in the order of their paths (a delete before a copy to the same path).
   std::vector<PlannedAction> plan;
@@ -103,7 +105,8 @@ class JobEvents {
   // after each target folder it lists, with that folder's path relative to the target root.
   virtual void OnProgress(const JobCounts& counts, const std::string& folder);
   // Once the prune has judged the whole target and would delete most of it (`held` lists them,
-  // `count` in all), before anything is deleted: 1 lets the deletes go ahead. Not asked in a
+  // `count` entries in all, each inside a folder counted, of `targetEntries`), before anything
+  // is deleted: 1 lets the deletes go ahead. Not asked in a
   // preview or with JobOrder::confirmDeletes. The default keeps them.
   virtual int ConfirmDeletes(const DeleteReport& held, uint64_t count, uint64_t targetEntries);
 };

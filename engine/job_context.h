@@ -49,6 +49,7 @@ struct JobContext {
   DeleteReport deletes;
   DeleteReport held;
   uint64_t heldNotMounted = 0;
+  uint64_t heldMostOfTarget = 0;
   std::vector<PlannedAction> plan;
   // A preview's target folders that the copy would delete to put a file in their place: the prune
   // does not look into them, as it would find them gone.

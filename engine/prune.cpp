@@ -135,6 +135,13 @@ void DecideDelete(JobContext& job, const PruneLevel& level, const FsEntry& entry
   PendingDelete pending;
   pending.target = FsRelativePath(level.target, entry.name);
   pending.folder = entry.kind == FsKind::kFolder;
+  // What goes with a folder counts against the guard on deleting most of the target: a wrong
+  // target's one big folder is most of it. Listed here, once, and only for folders that go.
+  if (pending.folder) {
+    const uint64_t below = CountBelow(level.target, entry.name);
+    pending.entries += below;
+    job.targetEntries.fetch_add(below, std::memory_order_relaxed);
+  }
   if (level.sourceState == FsAnswer::kFound) {
     pending.sourceFolder = FsRelativePath(level.source, "");
     pending.probe = entry.name;

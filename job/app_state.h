@@ -18,6 +18,8 @@ struct AppState {
   int minimizeOnUse = 0;
   int autoExit = 0;
   int automaticRun = 0;
+  // From the command line of an automatic run: a job that would delete most of the target may.
+  int confirmDeletes = 0;
   std::atomic<int> busy{0};
   std::atomic<uint32_t> labelTextColor{0};
   std::string settingsPath;

@@ -8,8 +8,10 @@
 #include "engine/paths.h"
 #include "job/app_state.h"
 #include "job/checks.h"
+#include "job/delete_text.h"
 #include "job/exit_status.h"
 #include "job/messages.h"
+#include "job/mount_guard.h"
 #include "job/run_record.h"
 #include "job/view.h"
 #include "job/window_settings.h"
@@ -65,11 +67,15 @@ class WorkerEvents : public JobEvents {
     EnsureTrailingSeparator(appState.targetFolder);
   }
   void OnFailure(const Failure& failure) override {
-    appState.record.Note(failure);
     if (appState.jobListener != nullptr) appState.jobListener->OnFailure(failure);
   }
   void OnProgress(const JobCounts& counts, const std::string& folder) override {
     if (appState.jobListener != nullptr) appState.jobListener->OnProgress(counts, folder);
+  }
+  // Only a person at the window is asked; an automatic run keeps them and says so.
+  int ConfirmDeletes(const DeleteReport& held, uint64_t count, uint64_t) override {
+    if (appState.automaticRun != 0) return 0;
+    return appState.view->AskYesNo(DeleteQuestion(held, count, appState.targetFolder)) == 1;
   }
 };
 
@@ -80,6 +86,10 @@ void JobThreadMain() {
   order.source = appState.sourceFolder;
   order.target = appState.targetFolder;
   order.stop = &appState.stop;
+  order.confirmDeletes = appState.confirmDeletes;
+  const std::string mountState = MountStatePath(appState.record.Path());
+  order.unmountedFolders =
+      UnmountedSourceFolders(order.source, LoadMountState(mountState, order.source));
   WorkerEvents events;
   JobResult result = RunJob(order, &events);
   if (result.end == JobEnd::kRefused) {
@@ -92,6 +102,9 @@ void JobThreadMain() {
     RefuseJob();
     appState.jobActive.store(0);
     return;
+  }
+  if (result.end == JobEnd::kDone || result.end == JobEnd::kDiskFull) {
+    SaveMountState(mountState, order.source, order.unmountedFolders);
   }
   appState.record.Finish(RunEndOf(result), result);
   const int pruned = result.end == JobEnd::kDone || result.end == JobEnd::kDiskFull;

@@ -59,6 +59,19 @@ static int MountPointHolds(const std::string& mountPoint, const std::string& pat
   return path[mountPoint.size()] == '/' ? 1 : 0;
 }
 
+std::vector<MountEntry> ParseMountinfo(const std::string& mountinfo) {
+  std::vector<MountEntry> entries;
+  size_t start = 0;
+  while (start < mountinfo.size()) {
+    size_t end = mountinfo.find('\n', start);
+    if (end == std::string::npos) end = mountinfo.size();
+    MountEntry entry;
+    if (ParseMountLine(mountinfo.substr(start, end - start), entry)) entries.push_back(entry);
+    start = end + 1;
+  }
+  return entries;
+}
+
 int FindMountForPath(const std::string& mountinfo, const std::string& path, MountEntry& found) {
   int any = 0;
   size_t start = 0;

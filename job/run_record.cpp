@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "job/delete_text.h"
 #include "job/failure_text.h"
 #include "job/messages.h"
 #include "job/record_file.h"
@@ -27,15 +28,16 @@ std::string EndText(int end, uint64_t failed) {
   return "every item done";
 }
 
-// Copies what the spool holds after the header; 0, or -1.
-int AppendSpool(std::FILE* spool, std::FILE* out) {
-  if (spool == nullptr) return 0;
-  if (std::fflush(spool) != 0 || std::fseek(spool, 0, SEEK_SET) != 0) return -1;
-  char buffer[1 << 16];
-  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, spool)) > 0;) {
-    if (std::fwrite(buffer, 1, got, out) != got) return -1;
+// The items of a kind after the summary, each a line in the order of their paths, and how many
+// more there were than the report kept.
+template <typename Item, typename Line>
+std::string ListOf(const std::vector<Item>& items, uint64_t count, const char* more, Line line) {
+  std::string text;
+  for (const Item& item : items) text += line(item) + "\n";
+  if (count > items.size()) {
+    text += "and " + std::to_string(count - items.size()) + " more " + more + "\n";
   }
-  return std::ferror(spool) ? -1 : 0;
+  return text;
 }
 
 // The entries the job left alone on purpose (links on Windows), which are no failures.
@@ -76,13 +78,6 @@ std::string DurationText(double seconds) {
   return text;
 }
 
-RunRecord::~RunRecord() {
-  if (spool_ != nullptr) {
-    std::fclose(spool_);
-    RemoveRecordFile(spoolPath_);
-  }
-}
-
 void RunRecord::SetPath(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   path_ = path;
@@ -95,44 +90,18 @@ void RunRecord::Begin(const std::string& source, const std::string& target) {
   source_ = source;
   target_ = target;
   written_.clear();
-  if (spool_ != nullptr) std::fclose(spool_);
-  spool_ = nullptr;
-  if (path_.empty()) return;
-  spoolPath_ = path_ + ".failures";
-  spool_ = CreateRecordFile(spoolPath_);
 }
 
-void RunRecord::Note(const Failure& failure) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (spool_ == nullptr) return;
-  const std::string line = FailureLine(failure, source_, target_) + "\n";
-  std::fputs(line.c_str(), spool_);
-}
-
-// Writes the header and the failures to a new file and gives it the record's name; 0, or -1.
-// The failures are the job's own, in the order of their paths, when it kept every one of them;
-// else the spool's, in the order they were noted. Called with the lock held.
-int RunRecord::WriteRecord(const std::string& header, const FailureReport* failures) {
+// Writes the text to a new file and gives it the record's name; 0, or -1. Called with the lock
+// held.
+int RunRecord::WriteRecord(const std::string& text) {
   const std::string newPath = path_ + ".new" + ProcessNamePart();
   std::FILE* out = CreateRecordFile(newPath);
   int result = out != nullptr ? 0 : -1;
-  if (result == 0 && std::fputs(header.c_str(), out) < 0) result = -1;
-  if (failures != nullptr && failures->items.size() == failures->count) {
-    for (size_t i = 0; result == 0 && i < failures->items.size(); ++i) {
-      const std::string line = FailureLine(failures->items[i], source_, target_) + "\n";
-      if (std::fputs(line.c_str(), out) < 0) result = -1;
-    }
-  } else if (result == 0) {
-    result = AppendSpool(spool_, out);
-  }
+  if (result == 0 && std::fputs(text.c_str(), out) < 0) result = -1;
   if (out != nullptr && std::fclose(out) != 0) result = -1;
   if (result == 0) result = ReplaceRecordFile(newPath, path_);
   if (result != 0) RemoveRecordFile(newPath);
-  if (spool_ != nullptr) {
-    std::fclose(spool_);
-    spool_ = nullptr;
-    RemoveRecordFile(spoolPath_);
-  }
   if (result == 0) written_ = path_;
   return result;
 }
@@ -144,15 +113,37 @@ void RunRecord::Finish(int end, const JobResult& job) {
   if (path_.empty()) return;
   const uint64_t failed = job.failures.count;
   const JobCounts& counts = job.counts;
-  WriteRecord("Plivex: the last run\nStarted: " + LocalTimeText(startedAt_) +
-                  "\nTook: " + DurationText(seconds_) + "\nSource: " + source_ +
-                  "\nTarget: " + target_ + "\nEnded: " + EndText(end, failed) + "\nFiles copied: " +
-                  Count(counts.filesCopied) + "\nFolders created: " + Count(counts.foldersCreated) +
-                  "\nEntries deleted: " + Count(counts.entriesDeleted) + "\nEntries checked: " +
-                  Count(counts.entriesChecked) + "\nItems failed: " + std::to_string(failed) +
-                  "\n" + (job.ownersLost ? std::string("Note: ") + kOwnersLostWarning + "\n" : "") +
-                  PassedOverText(job, source_, target_) + (failed != 0 ? "\n" : ""),
-              &job.failures);
+  WriteRecord("Plivex: the last run\nStarted: " + LocalTimeText(startedAt_) + "\nTook: " +
+              DurationText(seconds_) + "\nSource: " + source_ + "\nTarget: " + target_ +
+              "\nEnded: " + EndText(end, failed) + "\nFiles copied: " + Count(counts.filesCopied) +
+              "\nFolders created: " + Count(counts.foldersCreated) + "\nEntries deleted: " +
+              Count(counts.entriesDeleted) + "\nEntries checked: " + Count(counts.entriesChecked) +
+              "\nItems failed: " + std::to_string(failed) + "\n" +
+              (job.ownersLost ? std::string("Note: ") + kOwnersLostWarning + "\n" : "") +
+              PassedOverText(job, source_, target_) + DeletedText(job) + FailedText(job));
+}
+
+// Every entry the job deleted, a folder once with what went with it, after a blank line.
+std::string RunRecord::DeletedText(const JobResult& job) const {
+  if (job.deletes.count == 0) return "";
+  const std::string& target = target_;
+  // Appended, as GCC 12 at -O3 warns of "\n" + a string.
+  std::string text(1, '\n');
+  text += ListOf(job.deletes.items, job.deletes.count, "deleted",
+                 [&target](const DeletedEntry& entry) { return DeletedLine(entry, target); });
+  return text;
+}
+
+// Every item that failed, after a blank line.
+std::string RunRecord::FailedText(const JobResult& job) const {
+  if (job.failures.count == 0) return "";
+  const std::string& source = source_;
+  const std::string& target = target_;
+  std::string text(1, '\n');
+  text += ListOf(
+      job.failures.items, job.failures.count, "failed",
+      [&source, &target](const Failure& failure) { return FailureLine(failure, source, target); });
+  return text;
 }
 
 void RunRecord::Refused(const std::string& source, const std::string& target,
@@ -160,11 +151,6 @@ void RunRecord::Refused(const std::string& source, const std::string& target,
   std::lock_guard<std::mutex> lock(mutex_);
   seconds_ = 0;
   written_.clear();
-  if (spool_ != nullptr) {
-    std::fclose(spool_);
-    spool_ = nullptr;
-    RemoveRecordFile(spoolPath_);
-  }
   if (path_.empty()) return;
   std::string header =
       "Plivex: the last run\nStarted: " + LocalTimeText(std::chrono::system_clock::now()) +
@@ -174,7 +160,7 @@ void RunRecord::Refused(const std::string& source, const std::string& target,
     if (!reason.subject.empty()) header += " (" + reason.subject + ")";
     header += "\n";
   }
-  WriteRecord(header, nullptr);
+  WriteRecord(header);
 }
 
 std::string RunRecord::Written() const {

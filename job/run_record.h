@@ -1,9 +1,10 @@
 #pragma once
-// The record of the last run: when it ran, how long it took, what it did and every failure whole,
-// written after each job to its file, replacing the previous record in one step. Failures go to a
-// spool file beside it as they are noted, so memory stays flat however many there are. A run that
-// did not happen leaves a record too, so the file never tells of a night that was not this one.
-// Not being able to write it is no failure of the job.
+// The record of the last run: when it ran, how long it took, what it did, then every entry it
+// deleted and every failure, each in the order of their paths (past kDeletesKeptInFull and
+// kFailuresKeptInFull, the first by path and how many more), written after each job to its file,
+// replacing the previous record in one step. A run that did not happen leaves a record too, so the
+// file never tells of a night that was not this one. Not being able to write it is no failure of
+// the job.
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -33,18 +34,13 @@ class RunRecord {
   RunRecord() = default;
   RunRecord(const RunRecord&) = delete;
   RunRecord& operator=(const RunRecord&) = delete;
-  ~RunRecord();
 
   // Where the record goes; empty for none. Set before a job starts.
   void SetPath(const std::string& path);
   const std::string& Path() const { return path_; }
 
-  // At the acceptance of a job, before it starts: notes the start and the folders and opens the
-  // spool.
+  // At the acceptance of a job, before it starts: notes the start and the folders.
   void Begin(const std::string& source, const std::string& target);
-
-  // Each failure of the job as it is noted, from any of the job's threads.
-  void Note(const Failure& failure);
 
   // At the end of the job: writes the record whole. Afterwards Written names it, or is empty when
   // it could not be written.
@@ -61,12 +57,12 @@ class RunRecord {
   double Seconds() const;
 
  private:
-  int WriteRecord(const std::string& header, const FailureReport* failures);
+  int WriteRecord(const std::string& text);
+  std::string DeletedText(const JobResult& job) const;
+  std::string FailedText(const JobResult& job) const;
 
   mutable std::mutex mutex_;
   std::string path_;
-  std::FILE* spool_ = nullptr;
-  std::string spoolPath_;
   std::string source_;
   std::string target_;
   std::chrono::system_clock::time_point startedAt_;

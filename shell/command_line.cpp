@@ -47,6 +47,10 @@ StartCommand ReadCommandLine(int argc, const char* const* argv) {
     const std::string word = argv[i];
     if (word == "-v" || word == "--verbose") {
       command.verbose = 1;
+    } else if (word == "-n" || word == "--dry-run") {
+      command.dryRun = 1;
+    } else if (word == "--confirm-deletes") {
+      command.confirmDeletes = 1;
     } else if (word == "-s" || word == "--settings") {
       if (i + 1 >= argc || std::string(argv[i + 1]).empty()) {
         if (command.option == OPTION_NONE) {

@@ -24,8 +24,13 @@ struct StartCommand {
   std::string badWord;
   // The first argument that is no option: "x" (either case) asks for an automatic run.
   std::string word;
-  // "-v"/"--verbose": a headless run that did everything says so in one line.
+  // "-v"/"--verbose": a headless run that did everything says so in one line, and every run
+  // tells each entry it deleted.
   int verbose = 0;
+  // "-n"/"--dry-run": the job only says what it would do.
+  int dryRun = 0;
+  // "--confirm-deletes": a job that would delete most of the target deletes without asking.
+  int confirmDeletes = 0;
   // "-s FILE", "--settings FILE" or "--settings=FILE": the settings file of this run; empty for
   // the default one.
   std::string settingsFile;

@@ -3,14 +3,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <vector>
 
 #include "engine/job.h"
 #include "engine/stop.h"
 #include "job/checks.h"
+#include "job/delete_text.h"
 #include "job/exit_status.h"
 #include "job/failure_text.h"
 #include "job/messages.h"
+#include "job/mount_guard.h"
 #include "job/run_record.h"
 #include "settings/settings.h"
 #include "shell/instance_lock_posix.h"
@@ -60,14 +64,13 @@ void InstallStopHandlers(JobStop* stop) {
   sigaction(SIGALRM, &timeout, nullptr);
 }
 
-// Each failure as a stderr line and into the record as it is noted; the counts for the progress
-// line on a terminal.
+// Each failure as a stderr line as it is noted; the counts for the progress line on a terminal.
+// An automatic run asks no question: deletes that would take most of the target are kept.
 class HeadlessEvents : public JobEvents {
  public:
-  HeadlessEvents(RunRecord& record, const std::string& source, const std::string& target)
-      : record_(record), source_(source), target_(target) {}
+  HeadlessEvents(const std::string& source, const std::string& target)
+      : source_(source), target_(target) {}
   void OnFailure(const Failure& failure) override {
-    record_.Note(failure);
     WriteStderrLine("Plivex: " + FailureLine(failure, source_, target_) + "\n");
   }
   void OnProgress(const JobCounts& counts, const std::string& folder) override {
@@ -75,7 +78,6 @@ class HeadlessEvents : public JobEvents {
   }
 
  private:
-  RunRecord& record_;
   const std::string& source_;
   const std::string& target_;
 };
@@ -94,6 +96,28 @@ void SaveAsRead(const std::string& settingsPath, SettingsValues settings) {
   settings.minimizeOnUse = settings.minimizeOnUse != 0;
   settings.autoExit = settings.autoExit != 0;
   WriteSettingsFile(settingsPath, settings);
+}
+
+// Each entry the job deleted, one line each (-v).
+void TellDeleted(const DeleteReport& deletes, const std::string& target) {
+  for (const DeletedEntry& entry : deletes.items) {
+    WriteStderrLine("Plivex: " + DeletedLine(entry, target) + "\n");
+  }
+  if (deletes.count > deletes.items.size()) {
+    TellOnStderr("and " + std::to_string(deletes.count - deletes.items.size()) + " more deleted");
+  }
+}
+
+// A preview's lines on stdout, its problems having gone to stderr as they came: 1 when it would
+// keep something or could not read something.
+int PrintPreview(const JobResult& result, const std::string& target) {
+  // Half a preview would pass for a whole one.
+  if (result.end == JobEnd::kStoppedByUser) return kExitFailed;
+  for (const std::string& line : PreviewLines(result, target)) {
+    std::fputs((line + "\n").c_str(), stdout);
+  }
+  std::fflush(stdout);
+  return result.failures.count != 0 || result.end != JobEnd::kDone ? kExitFailed : kExitDone;
 }
 
 }  // namespace
@@ -135,8 +159,15 @@ int RunHeadless(const StartCommand& command, const std::string& settingsPath) {
   order.target = settings.targetFolder;
   order.synchronize = settings.synchronizeTarget != 0;
   order.stop = &stop;
-  HeadlessEvents events(record, settings.sourceFolder, settings.targetFolder);
-  record.Begin(settings.sourceFolder, settings.targetFolder);
+  order.dryRun = command.dryRun;
+  order.flush = command.dryRun ? 0 : 1;
+  order.confirmDeletes = command.confirmDeletes;
+  const std::string mountState = MountStatePath(record.Path());
+  order.unmountedFolders =
+      UnmountedSourceFolders(order.source, LoadMountState(mountState, order.source));
+  HeadlessEvents events(settings.sourceFolder, settings.targetFolder);
+  // A preview leaves no trace, not even a record.
+  if (!command.dryRun) record.Begin(settings.sourceFolder, settings.targetFolder);
   StartProgressLine();
   const JobResult result = RunJob(order, &events);
   StopProgressLine();
@@ -145,8 +176,13 @@ int RunHeadless(const StartCommand& command, const std::string& settingsPath) {
     return Refuse(record, settings,
                   LinkRefusals(result, settings.sourceFolder, settings.targetFolder));
   }
+  if (command.dryRun) return PrintPreview(result, settings.targetFolder);
+  if (result.end == JobEnd::kDone || result.end == JobEnd::kDiskFull) {
+    SaveMountState(mountState, order.source, order.unmountedFolders);
+  }
   record.Finish(RunEndOf(result), result);
   if (result.ownersLost) TellOnStderr(kOwnersLostWarning);
+  if (command.verbose) TellDeleted(result.deletes, settings.targetFolder);
 
   // A signal is the close of the window: it saves. So does Auto Exit after a job; a job that
   // simply ended changed no setting, and a scheduled run leaves the file alone.

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   const StartCommand command = ReadCommandLine(argc, argv);
   // Asked of the command line alone: answered without the lock, a display or the settings.
   if (command.option != OPTION_NONE) return AnswerStartOption(command);
-  if (HasDisplay()) {
+  // A preview shows no window: its lines are the answer.
+  if (HasDisplay() && !command.dryRun) {
     const std::string window = FindWindowProgram();
     if (!window.empty()) StartWindowProgram(window, argv);
   }

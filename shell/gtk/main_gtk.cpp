@@ -29,6 +29,10 @@ int main(int argc, char** argv) {
   const StartCommand command = ReadCommandLine(argc, argv);
   if (command.option != OPTION_NONE) return AnswerStartOption(command);
   const int automaticRun = IsAutomaticArgument(command.word);
+  // A preview shows no window: its lines are the answer.
+  if (automaticRun && command.dryRun) {
+    return RunHeadless(command, ChosenSettingsPath(command.settingsFile, 1));
+  }
   if (!gtk_init_check(&argc, &argv)) {
     // A display that cannot be opened: the automatic run still works without a window.
     if (automaticRun) return RunHeadless(command, ChosenSettingsPath(command.settingsFile, 1));
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
   const int lock = TakeInstanceLock(settingsPath, kHolderWindow, detail);
   if (lock == kLockHeld) return RefuseInWindow(settingsPath, kAlreadyRunningMessage, detail);
   if (lock != kLockTaken) return RefuseInWindow(settingsPath, detail, "");
-  CreateMainWindow(automaticRun, settingsPath);
+  CreateMainWindow(automaticRun, settingsPath, command.confirmDeletes);
   WatchForTheEndOfTheSession();
   gtk_main();
   return 0;

@@ -19,7 +19,8 @@ extern GtkShell gtkShell;
 
 // Builds the window and its nine controls, loads the settings file, centres the window and
 // either starts the automatic run or shows the window.
-void CreateMainWindow(int automaticRun, const std::string& settingsPath);
+// With confirmDeletes, the automatic run deletes even most of the target.
+void CreateMainWindow(int automaticRun, const std::string& settingsPath, int confirmDeletes);
 
 // Draws the two panel frames; connected to the control container's "draw".
 gboolean on_fixed_draw(GtkWidget* widget, cairo_t* cr, gpointer data);

@@ -209,7 +209,7 @@ void ApplyWindowCss() {
 
 }  // namespace
 
-void CreateMainWindow(int automaticRun, const std::string& settingsPath) {
+void CreateMainWindow(int automaticRun, const std::string& settingsPath, int confirmDeletes) {
   appState.settingsPath = settingsPath;
   appState.record.SetPath(RunLogPathFor(settingsPath));
   appState.view = CreateGtkView();
@@ -254,6 +254,7 @@ void CreateMainWindow(int automaticRun, const std::string& settingsPath) {
   // The window is centred by the toolkit when it is first shown, whichever way that happens.
   if (automaticRun) {
     appState.automaticRun = 1;
+    appState.confirmDeletes = confirmDeletes;
     StartJob();
   } else {
     gtk_widget_show(window);

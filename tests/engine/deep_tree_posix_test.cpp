@@ -111,6 +111,7 @@ TEST(DeepTreePosix, IsCopiedAndPrunedCompletelyWithFewDescriptors) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(renameat(fd, "file.txt", fd, "renamed.txt"), 0);
   close(fd);
+  f.confirmDeletes = 1;  // half the chain and more goes
   f.Run(1);
   const int pruned = DepthReached(f.target);
   setrlimit(RLIMIT_NOFILE, &saved);

@@ -11,15 +11,16 @@
 
 namespace {
 
-// Noted last path first, as threads may note them: the thousand kept are the first by path, and
-// memory stays bounded while they come.
-TEST(Failures, AThousandAreKeptFirstByPathAndTheRestCounted) {
+// Noted last path first, as threads may note them: the ten thousand kept are the first by path,
+// and memory stays bounded while they come.
+TEST(Failures, TenThousandAreKeptFirstByPathAndTheRestCounted) {
   FailureRecord record;
   int added = 0;
   size_t most = 0;
-  for (int i = 4999; i >= 0; --i) {
+  const int noted = 5 * static_cast<int>(kFailuresKeptInFull);
+  for (int i = noted - 1; i >= 0; --i) {
     Failure failure;
-    failure.path = std::to_string(10000 + i);
+    failure.path = std::to_string(100000 + i);
     failure.reason = "reason";
     added += RecordFailure(record, failure);
     // The same item twice in a row is one failure.
@@ -27,12 +28,12 @@ TEST(Failures, AThousandAreKeptFirstByPathAndTheRestCounted) {
     most = std::max(most, record.report.items.size());
   }
   SortFailures(record.report);
-  EXPECT_EQ(added, 5000);
-  EXPECT_EQ(record.report.count, 5000u);
+  EXPECT_EQ(added, noted);
+  EXPECT_EQ(record.report.count, static_cast<uint64_t>(noted));
   EXPECT_LE(most, 2 * kFailuresKeptInFull);
   ASSERT_EQ(record.report.items.size(), kFailuresKeptInFull);
-  EXPECT_EQ(record.report.items.front().path, "10000");
-  EXPECT_EQ(record.report.items.back().path, "10999");
+  EXPECT_EQ(record.report.items.front().path, "100000");
+  EXPECT_EQ(record.report.items.back().path, std::to_string(100000 + kFailuresKeptInFull - 1));
   EXPECT_TRUE(std::is_sorted(record.report.items.begin(), record.report.items.end(),
                              [](const Failure& a, const Failure& b) { return a.path < b.path; }));
 }

@@ -103,8 +103,9 @@ TEST(MostOfTarget, HeldBackOnlyWhenMoreThanHalfAndAtLeastTwenty) {
   }
 }
 
-// A folder the source lacks counts once in the guard, and goes with all it holds.
-TEST(MostOfTarget, AFolderCountsOnceAndTheRecordSaysWhatWentWithIt) {
+// A wrong target: one big folder the source lacks is most of it, counted with all it holds; once
+// confirmed it goes in one delete, and the result says what went with it.
+TEST(MostOfTarget, AFolderCountsWithAllItHolds) {
   WalkFixture f;
   MakeTrees(f, 3, 0);
   MakeFolder(f.T("Holiday videos"));
@@ -112,7 +113,14 @@ TEST(MostOfTarget, AFolderCountsOnceAndTheRecordSaysWhatWentWithIt) {
   for (int i = 0; i < 40; ++i) WriteFile(f.T(Named("Holiday videos/2019/v", i)), "v");
   WriteFile(f.T("old.txt"), "o");
   f.Run(1);
-  EXPECT_EQ(f.result.heldMostOfTarget, 0u);
+  EXPECT_EQ(f.result.heldMostOfTarget, 43u);
+  EXPECT_EQ(f.result.targetEntries, 46u);
+  EXPECT_EQ(Snapshot(f.target).size(), 46u);
+  ASSERT_EQ(f.result.held.items.size(), 2u);
+  EXPECT_EQ(f.result.held.items[0].entries, 42u);
+
+  f.confirmDeletes = 1;
+  f.Run(1);
   EXPECT_EQ(Snapshot(f.target), (Tree{"k0=k", "k1=k", "k2=k"}));
   ASSERT_EQ(f.result.deletes.items.size(), 2u);
   EXPECT_EQ(f.result.deletes.items[0].path, "Holiday videos");

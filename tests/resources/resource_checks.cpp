@@ -30,7 +30,9 @@ const char* const kPageFragments[] = {
     "</li><li><b>Target</b> - This is the destination folder.</li><br><br>",
     "<b>Options:</b><br><br>",
     "<li><b>Synchronize Target</b> - Items not found in the source folder will be deleted in the "
-    "target folder.</li>",
+    "target folder. A job that would delete more than half of the target's items (and at "
+    "least 20) deletes none of them unless you agree: the window asks first, and an automatic run "
+    "keeps them and says so.</li>",
     "<li><b>Minimize On Use</b> - Causes the window to be minimized to the taskbar while "
     "processing.</li>",
     "<li><b>Auto Exit</b> - Causes Plivex to exit after processing.</li><br><br>",

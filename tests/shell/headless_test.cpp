@@ -177,7 +177,8 @@ TEST(HeadlessTest, HelpTellsTheUsageTheSettingsFileAndTheExitStatuses) {
   HeadlessRun run;
   EXPECT_EQ(run.Run({"--help"}), 0);
   EXPECT_EQ(run.errorOutput, "");
-  EXPECT_EQ(run.output.rfind("Usage: plivex [x] [-v] [-s FILE]\n", 0), 0u) << run.output;
+  EXPECT_EQ(run.output.rfind("Usage: plivex [x] [-v] [-n] [--confirm-deletes] [-s FILE]\n", 0), 0u)
+      << run.output;
   // The copy runs from a folder of the running user's own: its settings are beside it.
   for (const std::string& line :
        {"Settings file: " + run.SettingsPath() + "\n", std::string("  plivex x "),

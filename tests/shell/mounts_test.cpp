@@ -170,6 +170,13 @@ TEST_F(MountsTest, AnUnmountedSourceDiskNeverEmptiesTheBackup) {
   const std::vector<std::string> backupBefore = TreeState(target);
   ASSERT_TRUE(sourceDisk->Unmount(source, 0));
   ASSERT_TRUE(fs::is_empty(source)) << "the bare mount point";
+  // The first run remembered the source's disk: its bare mount point is known for what it is.
+  EXPECT_EQ(run.Run({"x"}), 1);
+  EXPECT_EQ(run.errorOutput,
+            "Plivex: kept " + target + ": not deleted, the disk mounted here is not mounted\n");
+  EXPECT_EQ(TreeState(target), backupBefore);
+  // Without that memory, the empty source root still keeps it.
+  fs::remove(run.temp.Path("state/plivex/last-run.mounts"));
   EXPECT_EQ(run.Run({"x"}), 1);
   EXPECT_NE(run.errorOutput.find("Plivex: kept " + target +
                                  ": not deleted, the source folder is empty\n"),

@@ -73,12 +73,13 @@ TEST(RunRecord, AJobWithFifteenFailuresLeavesEveryOneWholeInTheRecord) {
                   ": the target has a folder where the source has a file; only Synchronize "
                   "Target replaces it");
   }
-  // Only the record is left: no spool, no half-written new record.
+  // Only the record and the source's mount points are left: no half-written new record.
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(run.temp.Path("state/plivex"))) {
     names.push_back(entry.path().filename());
   }
-  EXPECT_EQ(names, std::vector<std::string>{"last-run.log"});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"last-run.log", "last-run.mounts"}));
   EXPECT_EQ(fs::status(record).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
