@@ -58,6 +58,9 @@ class HeadlessRun {
     ASSERT_EQ(chown(temp.Path("").c_str(), 65534, 65534), 0);
   }
 
+  // Later runs go through this command first (the program and its arguments follow it).
+  void RunThrough(const std::vector<std::string>& prefix) { runAs_ = prefix; }
+
   // Later runs go as the user "nobody", the files staying whose they are.
   void RunAsNobody() {
     runAs_ = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
