@@ -14,8 +14,12 @@
 
 namespace {
 
+// A mount the table does not tell of (unreadable, or gone since) grants as little as the worst.
+const int kMountUnknown = kMountNoSuid | kMountForeignFuse;
+
 std::mutex lock;
 int tableRead = 0;
+int tableUnreadable = 0;
 std::map<uint64_t, int> factsById;
 int foreignFuse = 0;
 
@@ -62,6 +66,7 @@ void ReadTable() {
   factsById.clear();
   foreignFuse = 0;
   std::FILE* table = std::fopen("/proc/self/mountinfo", "re");
+  tableUnreadable = table == nullptr;
   if (table == nullptr) return;
   char* text = nullptr;
   size_t size = 0;
@@ -95,7 +100,7 @@ int FactsById(uint64_t id) {
     ReadTable();
     found = factsById.find(id);
   }
-  return found == factsById.end() ? 0 : found->second;
+  return found == factsById.end() ? kMountUnknown : found->second;
 }
 
 }  // namespace
@@ -103,7 +108,7 @@ int FactsById(uint64_t id) {
 int MountFactsOf(int fd) {
   uint64_t id = 0;
   int isRoot = 0;
-  return MountOf(fd, &id, &isRoot) == 0 ? FactsById(id) : 0;
+  return MountOf(fd, &id, &isRoot) == 0 ? FactsById(id) : kMountUnknown;
 }
 
 int IsForeignFuseRoot(int fd) {
@@ -116,7 +121,7 @@ int IsForeignFuseRoot(int fd) {
 int AnyForeignFuse() {
   std::lock_guard<std::mutex> hold(lock);
   if (!tableRead) ReadTable();
-  return foreignFuse;
+  return foreignFuse || tableUnreadable;
 }
 
 void ForgetMountFacts() {

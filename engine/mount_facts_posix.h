@@ -10,7 +10,8 @@ const int kMountNoSuid = 1;
 const int kMountForeignFuse = 2;
 
 // The facts of the mount that the open descriptor's entry is on (any kind of descriptor, O_PATH
-// too); 0 when they can't be read. Cached per mount, safe on any thread.
+// too); when they can't be read, both facts, so nothing is granted on a guess. Cached per mount,
+// safe on any thread.
 int MountFactsOf(int fd);
 
 // 1 when the entry open as `fd` is the root of a FUSE mount another user made (see
