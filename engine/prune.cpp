@@ -1,7 +1,6 @@
 #include "engine/prune.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -176,13 +175,12 @@ void ListTarget(JobContext& job, PruneLevel& level) {
 // The prune's part of a walk: each target folder is listed, and the deletes of what the source
 // lacks are decided; a target folder is walked against whatever the source has at its place, a
 // folder or not.
-class PruneVisitor : public LevelStack<PruneLevel> {
- public:
+struct PruneVisitor : LevelStack<PruneLevel> {
   explicit PruneVisitor(JobContext& context) : job(context), foldsCase(context.traits.foldsCase) {}
 
-  int GoesOn() override { return !Stopped(job); }
+  int GoesOn() { return !Stopped(job); }
 
-  void Enter(size_t depth, const WalkPair& pair) override {
+  void Enter(size_t depth, const WalkPair& pair) {
     PruneLevel& level = levels[depth];
     level.sourceState = pair.source != nullptr ? FsAnswer::kFound : FsAnswer::kAbsent;
     level.sourceParent = depth > 0 ? levels[depth - 1].source : nullptr;
@@ -193,7 +191,7 @@ class PruneVisitor : public LevelStack<PruneLevel> {
     ListTarget(job, level);
   }
 
-  WalkStep Visit(size_t depth, size_t index, WalkPair& child) override {
+  WalkStep Visit(size_t depth, size_t index, WalkPair& child) {
     PruneLevel& level = levels[depth];
     const FsEntry& entry = level.entries[index];
     std::string sourceName;
@@ -250,7 +248,6 @@ class PruneVisitor : public LevelStack<PruneLevel> {
     return 1;
   }
 
- private:
   JobContext& job;
   int foldsCase;
 };
@@ -265,6 +262,6 @@ void PruneTarget(JobContext& job) {
   }
   PruneVisitor visitor(job);
   if (visitor.EnterRoot()) {
-    WalkTree(job, visitor, [&job] { return std::make_unique<PruneVisitor>(job); });
+    WalkTree(job, visitor);
   }
 }

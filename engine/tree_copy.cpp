@@ -1,7 +1,6 @@
 #include "engine/tree_copy.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -442,20 +441,19 @@ FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string&
 
 // The copy's part of a walk: at each folder pair the target folder gets its owner and bits, then
 // the files, then the subfolders are walked, each created in the target where it lacks one.
-class CopyVisitor : public LevelStack<CopyLevel> {
- public:
+struct CopyVisitor : LevelStack<CopyLevel> {
   explicit CopyVisitor(JobContext& context) : job(context) {}
 
-  int GoesOn() override { return !Stopped(job) && !job.diskFull; }
+  int GoesOn() { return !Stopped(job) && !job.diskFull; }
 
-  void Enter(size_t depth, const WalkPair& pair) override {
+  void Enter(size_t depth, const WalkPair& pair) {
     CopyLevel& level = levels[depth];
     level.created = pair.created;
     MatchFolder(job, level, pair.created);
     EnterLevel(job, level, 1);
   }
 
-  WalkStep Visit(size_t depth, size_t index, WalkPair& child) override {
+  WalkStep Visit(size_t depth, size_t index, WalkPair& child) {
     CopyLevel& level = levels[depth];
     const FsEntry& entry = level.entries[index];
     if (entry.kind != FsKind::kFolder) return WalkStep::kPassed;
@@ -480,7 +478,6 @@ class CopyVisitor : public LevelStack<CopyLevel> {
     return WalkStep::kChild;
   }
 
- private:
   JobContext& job;
 };
 
@@ -514,5 +511,5 @@ void CopyTree(JobContext& job) {
   }
   ResetLevel(job, level);
   SettleCase(job, level, level.entries, level.kept);
-  WalkTree(job, visitor, [&job] { return std::make_unique<CopyVisitor>(job); });
+  WalkTree(job, visitor);
 }
