@@ -107,30 +107,43 @@ TEST(UnicodeNames, EveryNameIsShownBackedUpKeptAndPruned) {
   EXPECT_EQ(WideWindowText(sourceLabel), source);
   EXPECT_EQ(WideWindowText(GetWindow(sourceLabel, GW_HWNDNEXT)), target);
 
-  auto runJob = [&] {
+  // With `deletesMost`, the job would delete most of the target: it asks first, No the default,
+  // and the test answers Yes.
+  auto runJob = [&](int deletesMost) {
     SendCommand(window, 16);
     // The job has started once the run button is disabled, and ended once it is enabled again.
     WaitUntil([&] { return !IsWindowEnabled(GetDlgItem(window, 16)); }, 2000);
+    if (deletesMost) {
+      const HWND question = plivex.WaitForMessageBox();
+      ASSERT_NE(question, nullptr);
+      const std::string text = MessageText(question);
+      EXPECT_NE(text.find("would be deleted for good"), std::string::npos) << text;
+      EXPECT_NE(text.find("Delete them?"), std::string::npos) << text;
+      EXPECT_EQ(GetWindowLongA(GetDlgItem(question, IDNO), GWL_STYLE) & BS_TYPEMASK,
+                BS_DEFPUSHBUTTON);
+      ASSERT_TRUE(AnswerMessageBox(question, IDYES));
+    }
     EXPECT_TRUE(WaitUntil(
         [&] { return WindowText(window) == "Plivex" && IsWindowEnabled(GetDlgItem(window, 16)); }));
     EXPECT_TRUE(Settle(window));
     const HWND message = plivex.MessageBoxWindow();
     if (message) ADD_FAILURE() << "unexpected message: " << MessageText(message);
   };
-  runJob();
+  runJob(0);
   for (const wchar_t* name : kNames) {
     EXPECT_EQ(ReadWide(target + name + L".txt"), "file") << testing::PrintToString(name);
     EXPECT_EQ(ReadWide(target + name + L"\\" + name), "inner") << testing::PrintToString(name);
     // The next run must find it unchanged: a copy changed in place with its time kept stays.
     WriteWide(target + name + L"\\" + name, "kept");
   }
-  runJob();
+  runJob(0);
   for (const wchar_t* name : kNames) {
     EXPECT_EQ(ReadWide(target + name + L"\\" + name), "kept") << testing::PrintToString(name);
     RemoveWide(source + name);
     RemoveWide(source + name + L".txt");
   }
-  runJob();
+  // Every name but one goes: most of the target.
+  runJob(1);
   for (const wchar_t* name : kNames) {
     EXPECT_FALSE(ExistsWide(target + name)) << testing::PrintToString(name);
     EXPECT_FALSE(ExistsWide(target + name + L".txt")) << testing::PrintToString(name);
