@@ -37,8 +37,8 @@ std::string Acl(const std::string& path) {
   return status == 0 ? text : "getfacl failed: " + text;
 }
 
-void SetAcl(const std::string& path, const std::string& spec) {
-  const std::string command = "setfacl -m '" + spec + "' '" + path + "'";
+void SetAcl(const std::string& path, const std::string& entries) {
+  const std::string command = "setfacl -m '" + entries + "' '" + path + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
