@@ -1,7 +1,5 @@
 #include "job/app_state.h"
 
-AppState appState;
-
-int FoldersLocked() {
-  return appState.busy.load() != 0 || appState.jobActive.load() != 0 ? 1 : 0;
+int FoldersLocked(const AppState& state) {
+  return state.busy.load() != 0 || state.jobActive.load() != 0 ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The one process-wide state record. Owned by the main thread; the worker writes busy, the
-// three options and labelTextColor, and may add a separator to the folders during a job.
+// The window's session record: one per window program, which defines it beside its main and
+// hands it to every job/ function that needs it. Owned by the main thread; the worker writes busy,
+// the three options and labelTextColor, and may add a separator to the folders during a job.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -32,19 +33,18 @@ struct AppState {
   std::atomic<int> jobActive{0};
   // The running job's stop: a close or a signal requests it.
   JobStop stop;
-  // Told of each failure and of the progress of a running job (the headless program prints
-  // them); null for none. Set by the shell before a job starts.
-  JobEvents* jobListener = nullptr;
   // What the last job that was not stopped by the user handed back; read once the worker ended.
   JobResult lastResult;
+  // 1 from the start of a close until the window is gone. The window keeps handling its events
+  // while it asks and while it waits for the worker, so a second close can arrive meanwhile; it
+  // must neither ask again nor save and destroy a second time. Main thread only.
+  int closing = 0;
 };
-
-extern AppState appState;
 
 // 1 from the moment a job is accepted until the window is idle again: the folders are not to be
 // changed and the panels do not act then. The worker's working state comes a little after the
 // acceptance, and a typed-ahead key or click must not slip into that gap.
-int FoldersLocked();
+int FoldersLocked(const AppState& state);
 
 enum CommandId {
   CMD_SOURCE = 10,

@@ -24,10 +24,10 @@ static RunRefusal FolderRefusal(int selector, const std::string& folder,
           FolderSubject(folder, settingsPath)};
 }
 
-int CheckFolderConfigured(int selector) {
-  const std::string& folder = selector == 0 ? appState.sourceFolder : appState.targetFolder;
-  const RunRefusal refusal = FolderRefusal(selector, folder, appState.settingsPath);
-  if (!refusal.text.empty()) appState.view->ShowMessageAbout(refusal.text, refusal.subject);
+int CheckFolderConfigured(const AppState& state, int selector) {
+  const std::string& folder = selector == 0 ? state.sourceFolder : state.targetFolder;
+  const RunRefusal refusal = FolderRefusal(selector, folder, state.settingsPath);
+  if (!refusal.text.empty()) state.view->ShowMessageAbout(refusal.text, refusal.subject);
   return refusal.text.empty() ? 1 : 0;
 }
 
@@ -96,19 +96,19 @@ std::vector<RunRefusal> LinkRefusals(const JobResult& result, const std::string&
   return refusals;
 }
 
-int CheckFoldersOverlap() {
-  const std::string& source = appState.sourceFolder;
-  const std::string& target = appState.targetFolder;
+int CheckFoldersOverlap(const AppState& state) {
+  const std::string& source = state.sourceFolder;
+  const std::string& target = state.targetFolder;
   const int position = FoldersOverlapAt(source, target);
   if (position != 0) {
-    appState.view->ShowMessageAbout(kFoldersOverlapMessage, source + " and " + target);
+    state.view->ShowMessageAbout(kFoldersOverlapMessage, source + " and " + target);
   }
   return position;
 }
 
-int CheckWritableMedia(const std::string& path) {
+int CheckWritableMedia(const AppState& state, const std::string& path) {
   if (!IsOnOpticalDrive(path)) return 1;
-  appState.view->ShowMessage(kNotWritableMediaMessage);
+  state.view->ShowMessage(kNotWritableMediaMessage);
   return 0;
 }
 

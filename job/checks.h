@@ -1,10 +1,12 @@
 #pragma once
 // The checks that keep a job from running on a configuration that cannot work. Each shows its
-// own message through appState.view when it fails. Main thread only.
+// own message through the window's view (AppState::view) when it fails. Main thread only.
 #include <string>
 #include <vector>
 
 #include "job/run_record.h"
+
+struct AppState;
 
 // The three checks of a job's folders, all of them and in their order, without the window: the
 // message and the folder it concerns of each that fails; empty when the job may run.
@@ -17,16 +19,16 @@ std::vector<RunRefusal> LinkRefusals(const JobResult& result, const std::string&
                                      const std::string& target);
 
 // selector 0: the source folder, 1: the target folder. 1 when it exists, else 0 after the message.
-int CheckFolderConfigured(int selector);
+int CheckFolderConfigured(const AppState& state, int selector);
 
 // 1-based position of the source (less its last character) in the target, ignoring case (on
 // Linux only at the target's start, see FindOverlapText); else 1
 // when the real folders are the same or either lies inside the other (whole folder names); 0 when
 // the folders do not overlap. Shows the message when they do.
-int CheckFoldersOverlap();
+int CheckFoldersOverlap(const AppState& state);
 
 // 1 unless the path lies on a CD-ROM (read-only optical) drive; then 0 after the message.
-int CheckWritableMedia(const std::string& path);
+int CheckWritableMedia(const AppState& state, const std::string& path);
 
 // 1-based position of the pattern in the text, comparing through LowerCaseTable; 0 when the
 // pattern is empty or absent.

@@ -1,6 +1,7 @@
 #include "job/job_runner.h"
 
 #include <chrono>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -16,188 +17,181 @@
 #include "job/view.h"
 #include "job/window_settings.h"
 
-void StartJob() {
+void StartJob(AppState& state) {
   // Only the gap between an accepted StartJob and the worker's first step lets a second request
   // through (the run button is still enabled then); it must not start a second worker.
-  if (appState.jobActive.load() != 0) return;
+  if (state.jobActive.load() != 0) return;
 
   // All three checks run every time, so each problem is shown; the record tells of them too.
   const std::vector<RunRefusal> refusals =
-      CheckJobFolders(appState.sourceFolder, appState.targetFolder, appState.settingsPath);
+      CheckJobFolders(state.sourceFolder, state.targetFolder, state.settingsPath);
   if (!refusals.empty()) {
     for (const RunRefusal& refusal : refusals) {
-      appState.view->ShowMessageAbout(refusal.text, refusal.subject);
+      state.view->ShowMessageAbout(refusal.text, refusal.subject);
     }
-    appState.record.Refused(appState.sourceFolder, appState.targetFolder, refusals);
-    RefuseJob();
+    state.record.Refused(state.sourceFolder, state.targetFolder, refusals);
+    RefuseJob(state);
     return;
   }
 
   int idle = 0;
-  if (!appState.jobActive.compare_exchange_strong(idle, 1)) return;
+  if (!state.jobActive.compare_exchange_strong(idle, 1)) return;
   // The previous worker has ended (jobActive was 0); its thread object is released here.
-  if (appState.workerThread.joinable()) appState.workerThread.join();
+  if (state.workerThread.joinable()) state.workerThread.join();
   // Cleared here, on the thread that requests stops on close, so a close that comes before the
   // worker's first step is never forgotten.
-  ClearStop(appState.stop);
-  appState.record.Begin(appState.sourceFolder, appState.targetFolder);
+  ClearStop(state.stop);
+  state.record.Begin(state.sourceFolder, state.targetFolder);
   try {
-    appState.workerThread = std::thread(JobThreadMain);
+    state.workerThread = std::thread(JobThreadMain, std::ref(state));
   } catch (const std::system_error&) {
     // No worker: nothing is reported and the window stays idle; a scheduler is told by the status.
-    appState.jobActive.store(0);
-    RefuseJob();
+    state.jobActive.store(0);
+    RefuseJob(state);
   }
 }
 
-void RefuseJob() {
-  if (appState.automaticRun == 1) appState.view->EndProcess(kExitNotRun);
+void RefuseJob(AppState& state) {
+  if (state.automaticRun == 1) state.view->EndProcess(kExitNotRun);
 }
 
 namespace {
 
-// The worker's side of a job: the working state once the roots are pinned, and what the job
-// tells on its way passed on to the shell's listener.
+// The worker's side of a job: the working state once the roots are pinned, and the window's
+// question before a job deletes most of the target.
 class WorkerEvents : public JobEvents {
  public:
+  explicit WorkerEvents(AppState& state) : state_(state) {}
   void OnRootsPinned(JobOrder& order) override {
-    SetBusy(0);
-    order.synchronize = appState.synchronizeTarget;
+    SetBusy(state_, 0);
+    order.synchronize = state_.synchronizeTarget;
     // The walks' texts: the target always, the source when synchronizing, end in the separator.
-    EnsureTrailingSeparator(appState.targetFolder);
-  }
-  void OnFailure(const Failure& failure) override {
-    if (appState.jobListener != nullptr) appState.jobListener->OnFailure(failure);
-  }
-  void OnProgress(const JobCounts& counts, const std::string& folder) override {
-    if (appState.jobListener != nullptr) appState.jobListener->OnProgress(counts, folder);
+    EnsureTrailingSeparator(state_.targetFolder);
   }
   // Only a person at the window is asked; an automatic run keeps them and says so.
   int ConfirmDeletes(const DeleteReport& held, uint64_t count, uint64_t) override {
-    if (appState.automaticRun != 0) return 0;
-    return appState.view->AskYesNo(DeleteQuestion(held, count, appState.targetFolder)) == 1;
+    if (state_.automaticRun != 0) return 0;
+    return state_.view->AskYesNo(DeleteQuestion(held, count, state_.targetFolder)) == 1;
   }
+
+ private:
+  AppState& state_;
 };
 
 }  // namespace
 
-void JobThreadMain() {
+void JobThreadMain(AppState& state) {
   JobOrder order;
-  order.source = appState.sourceFolder;
-  order.target = appState.targetFolder;
-  order.stop = &appState.stop;
-  order.confirmDeletes = appState.confirmDeletes;
-  const std::string mountState = MountStatePath(appState.record.Path());
+  order.source = state.sourceFolder;
+  order.target = state.targetFolder;
+  order.stop = &state.stop;
+  order.confirmDeletes = state.confirmDeletes;
+  const std::string mountState = MountStatePath(state.record.Path());
   order.unmountedFolders =
       UnmountedSourceFolders(order.source, LoadMountState(mountState, order.source));
-  WorkerEvents events;
+  WorkerEvents events(state);
   JobResult result = RunJob(order, &events);
   if (result.end == JobEnd::kRefused) {
     const std::vector<RunRefusal> refusals =
-        LinkRefusals(result, appState.sourceFolder, appState.targetFolder);
+        LinkRefusals(result, state.sourceFolder, state.targetFolder);
     for (const RunRefusal& refusal : refusals) {
-      appState.view->ShowMessageAbout(refusal.text, refusal.subject);
+      state.view->ShowMessageAbout(refusal.text, refusal.subject);
     }
-    appState.record.Refused(appState.sourceFolder, appState.targetFolder, refusals);
-    RefuseJob();
-    appState.jobActive.store(0);
+    state.record.Refused(state.sourceFolder, state.targetFolder, refusals);
+    RefuseJob(state);
+    state.jobActive.store(0);
     return;
   }
   if (result.end == JobEnd::kDone || result.end == JobEnd::kDiskFull) {
     SaveMountState(mountState, order.source, order.unmountedFolders);
   }
-  appState.record.Finish(RunEndOf(result), result);
+  state.record.Finish(RunEndOf(result), result);
   const int pruned = result.end == JobEnd::kDone || result.end == JobEnd::kDiskFull;
-  if (appState.synchronizeTarget != 0 && pruned) {
-    EnsureTrailingSeparator(appState.sourceFolder);
+  if (state.synchronizeTarget != 0 && pruned) {
+    EnsureTrailingSeparator(state.sourceFolder);
   }
   // A job the user stopped belongs to the close that stopped it: that close saves and ends
   // everything. One that stopped itself is a failed job and ends as one.
-  if (!StopRequested(appState.stop)) {
-    appState.lastResult = std::move(result);
-    const FailureReport& failures = appState.lastResult.failures;
-    if (appState.autoExit == 1) {
+  if (!StopRequested(state.stop)) {
+    state.lastResult = std::move(result);
+    const FailureReport& failures = state.lastResult.failures;
+    if (state.autoExit == 1) {
       // Nobody may be there to answer a message: the exit status tells instead.
-      SaveSettings();
-      appState.view->EndProcess(ExitStatusOf(appState.lastResult));
+      SaveSettings(state);
+      state.view->EndProcess(ExitStatusOf(state.lastResult));
     } else {
-      SetBusy(1);
-      if (failures.count != 0) appState.view->ShowFailures(failures);
+      SetBusy(state, 1);
+      if (failures.count != 0) state.view->ShowFailures(failures);
     }
   }
-  appState.jobActive.store(0);
+  state.jobActive.store(0);
 }
 
-void SetBusy(int enabled) {
-  View* view = appState.view;
-  appState.busy.store(enabled == 0 ? 1 : 0);
-  if (appState.busy.load() == 1) {
-    appState.synchronizeTarget = view->GetCheck(CONTROL_SYNC_BOX);
-    appState.minimizeOnUse = view->GetCheck(CONTROL_MINIMIZE_BOX);
-    appState.autoExit = view->GetCheck(CONTROL_AUTO_EXIT_BOX);
+void SetBusy(AppState& state, int enabled) {
+  View* view = state.view;
+  state.busy.store(enabled == 0 ? 1 : 0);
+  if (state.busy.load() == 1) {
+    state.synchronizeTarget = view->GetCheck(CONTROL_SYNC_BOX);
+    state.minimizeOnUse = view->GetCheck(CONTROL_MINIMIZE_BOX);
+    state.autoExit = view->GetCheck(CONTROL_AUTO_EXIT_BOX);
   }
   const Control controls[] = {CONTROL_SOURCE_BUTTON, CONTROL_TARGET_BUTTON, CONTROL_HELP_BUTTON,
                               CONTROL_RUN_BUTTON,    CONTROL_SYNC_BOX,      CONTROL_MINIMIZE_BOX,
                               CONTROL_AUTO_EXIT_BOX};
   for (Control control : controls) view->Enable(control, enabled);
-  appState.labelTextColor.store(enabled == 1 ? 0 : view->GrayTextColor());
-  view->SetTitle(appState.busy.load() == 1 ? "Plivex: Working..." : "Plivex");
+  state.labelTextColor.store(enabled == 1 ? 0 : view->GrayTextColor());
+  view->SetTitle(state.busy.load() == 1 ? "Plivex: Working..." : "Plivex");
   if (enabled == 0) {
-    view->Show(appState.minimizeOnUse != 0 ? SHOW_MINIMIZED : SHOW_NORMAL);
+    view->Show(state.minimizeOnUse != 0 ? SHOW_MINIMIZED : SHOW_NORMAL);
   } else {
     view->Flash();
   }
   view->Repaint();
 }
 
-int ConfirmCancel() {
-  const int yes = appState.view->AskYesNo(kCancelJobQuestion);
+int ConfirmCancel(AppState& state) {
+  const int yes = state.view->AskYesNo(kCancelJobQuestion);
   return yes == 1 ? 1 : 0;
 }
 
-// 1 from the start of a close until the window is gone. The window keeps handling its events
-// while it asks and while it waits for the worker, so a second close can arrive meanwhile; it
-// must neither ask again nor save and destroy a second time. Main thread only.
-static int closing = 0;
-
-int RequestClose() {
-  if (closing) return 0;
-  closing = 1;
-  const int agreed = appState.busy.load() == 0 || ConfirmCancel() == 1;
-  closing = 0;
+int RequestClose(AppState& state) {
+  if (state.closing) return 0;
+  state.closing = 1;
+  const int agreed = state.busy.load() == 0 || ConfirmCancel(state) == 1;
+  state.closing = 0;
   if (!agreed) return 0;
-  ShutDown();
+  ShutDown(state);
   return 1;
 }
 
-void ShutDown() {
-  if (closing) return;
-  closing = 1;
-  appState.view->Show(SHOW_HIDDEN);
+void ShutDown(AppState& state) {
+  if (state.closing) return;
+  state.closing = 1;
+  state.view->Show(SHOW_HIDDEN);
   // The walks and the copy honour the stop; a forced end of the thread could leave a lock held or
   // half a file written.
-  RequestStop(appState.stop);
-  WaitForWorker();
-  SaveSettings();
-  appState.view->Destroy();
-  closing = 0;
+  RequestStop(state.stop);
+  WaitForWorker(state);
+  SaveSettings(state);
+  state.view->Destroy();
+  state.closing = 0;
 }
 
-void EndSession(int displayGone) {
+void EndSession(AppState& state, int displayGone) {
   if (!displayGone) {
-    ShutDown();
+    ShutDown(state);
     return;
   }
-  RequestStop(appState.stop);
-  WaitForWorker();
-  SaveSettings();
+  RequestStop(state.stop);
+  WaitForWorker(state);
+  SaveSettings(state);
 }
 
-void WaitForWorker() {
+void WaitForWorker(AppState& state) {
   // The worker may be waiting for the window to carry out a request: keep handling them.
-  while (appState.jobActive.load() != 0) {
-    appState.view->PumpRequests();
+  while (state.jobActive.load() != 0) {
+    state.view->PumpRequests();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (appState.workerThread.joinable()) appState.workerThread.join();
+  if (state.workerThread.joinable()) state.workerThread.join();
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Moving the settings between the file at appState.settingsPath, appState and the window.
+// Moving the settings between the file at the session's settingsPath, the session and the window.
 
-// Reads the file into appState and into the window's check boxes and labels. The check boxes are
+struct AppState;
+
+// Reads the file into the session and into the window's check boxes and labels. The check boxes are
 // set before it returns, so a job started right after it reads the loaded states.
-void LoadSettings();
+void LoadSettings(AppState& state);
 
 // Saves the check boxes and labels into the file's five keys; every other line of it stays.
-void SaveSettings();
+void SaveSettings(AppState& state);

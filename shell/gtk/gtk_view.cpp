@@ -97,7 +97,7 @@ class GtkView : public View {
     OnMain([&] {
       UpdateLabelColor();
       // A job that starts while the pointer rests on a panel must not keep the pointer cursor.
-      if (FoldersLocked()) TrackPanelHover(-1, -1);
+      if (FoldersLocked(appState)) TrackPanelHover(-1, -1);
       gtk_widget_queue_draw(gtkShell.window);
     });
   }

@@ -16,6 +16,8 @@
 #include "shell/settings_trust_posix.h"
 #include "shell/usage_posix.h"
 
+AppState appState;
+
 // A run refused before any window: said in a message box, and in the record.
 static int RefuseInWindow(const std::string& settingsPath, const std::string& text,
                           const std::string& subject) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "job/app_state.h"
 #include "job/view.h"
 
 struct GtkShell {
@@ -16,6 +17,9 @@ struct GtkShell {
 };
 
 extern GtkShell gtkShell;
+
+// The window's session record, defined beside main; job/ is handed it wherever it needs it.
+extern AppState appState;
 
 // Builds the window and its nine controls, loads the settings file, centres the window and
 // either starts the automatic run or shows the window.

@@ -53,12 +53,12 @@ void UpdateLabelColor() {
 void TrackPanelHover(int x, int y) {
   GdkWindow* window = gtkShell.window ? gtk_widget_get_window(gtkShell.window) : nullptr;
   if (!window) return;
-  const int hit = !FoldersLocked() && PanelAt(x, y) >= 0;
+  const int hit = !FoldersLocked(appState) && PanelAt(x, y) >= 0;
   gdk_window_set_cursor(window, hit ? gtkShell.pointer : nullptr);
 }
 
 void ClickFolderPanel(int x, int y) {
-  if (FoldersLocked()) return;
+  if (FoldersLocked(appState)) return;
   const int index = PanelAt(x, y);
   if (index >= 0) OpenFolderInExplorer(index);
 }
@@ -96,7 +96,7 @@ void OpenFolderInExplorer(int index) {
 }
 
 void ChooseFolder(int index) {
-  if (FoldersLocked()) return;
+  if (FoldersLocked(appState)) return;
   const PanelInfo& panel = kPanels[index];
   const std::string current = appState.*(panel.folder);
   // Else the home folder: the program's own folder is /usr/bin for an installed program.
@@ -116,10 +116,10 @@ void ChooseFolder(int index) {
   }
   gtk_widget_destroy(dialog);
   // A job may have been started while the chooser was open.
-  if (chosen.empty() || FoldersLocked()) return;
+  if (chosen.empty() || FoldersLocked(appState)) return;
 
   EnsureTrailingSeparator(chosen);
-  if (index == 1 && !CheckWritableMedia(chosen)) return;
+  if (index == 1 && !CheckWritableMedia(appState, chosen)) return;
   appState.view->SetText(panel.label, chosen);
   gtk_widget_queue_draw(gtkShell.window);
   appState.*(panel.folder) = chosen;

@@ -13,14 +13,14 @@ namespace {
 
 gboolean on_session_signal(gpointer) {
   // A question about the running job has nobody to answer it now: Yes ends it as a close does.
-  if (!AnswerOpenQuestionYes()) EndSession(0);
+  if (!AnswerOpenQuestionYes()) EndSession(appState, 0);
   return G_SOURCE_CONTINUE;
 }
 
 // Xlib ends the process when this returns: it must not.
 int OnDisplayLost(Display*) {
   ForgetTheDisplay();
-  EndSession(1);
+  EndSession(appState, 1);
   _exit(0);
 }
 

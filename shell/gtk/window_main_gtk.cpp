@@ -64,7 +64,7 @@ void on_button_clicked(GtkButton*, gpointer data) {
       ShowHelpPage(618, 462);
       break;
     case CMD_RUN:
-      StartJob();
+      StartJob(appState);
       break;
     default:
       break;
@@ -74,7 +74,7 @@ void on_button_clicked(GtkButton*, gpointer data) {
 gboolean on_window_delete_event(GtkWidget*, GdkEvent*, gpointer) {
   // RequestClose destroys the window itself when it agrees, and ignores a close that arrives
   // while an earlier one is still asking or stopping; the toolkit must never destroy it.
-  RequestClose();
+  RequestClose(appState);
   return TRUE;
 }
 
@@ -249,13 +249,13 @@ void CreateMainWindow(int automaticRun, const std::string& settingsPath, int con
   g_signal_connect_after(window, "show", G_CALLBACK(on_window_show), nullptr);
   gtk_widget_show_all(gtkShell.fixed);
 
-  LoadSettings();
+  LoadSettings(appState);
 
   // The window is centred by the toolkit when it is first shown, whichever way that happens.
   if (automaticRun) {
     appState.automaticRun = 1;
     appState.confirmDeletes = confirmDeletes;
-    StartJob();
+    StartJob(appState);
   } else {
     gtk_widget_show(window);
   }

@@ -8,6 +8,7 @@
 #include "shell/win32/win32_window.h"
 
 HINSTANCE moduleInstance;
+AppState appState;
 
 static const char kClassName[] = "Plivex";
 static WNDCLASSEXA mainClass;

@@ -53,7 +53,7 @@ void ChooseFolder(int panel) {
   folder = BrowseForFolder(title, kBrowseFlags, initial);
   if (folder.empty()) return;
   EnsureTrailingSeparator(folder);
-  if (panel == 1 && !CheckWritableMedia(folder)) return;
+  if (panel == 1 && !CheckWritableMedia(appState, folder)) return;
   SetWindowTextW(panel == 0 ? win32Window.sourceLabel : win32Window.targetLabel,
                  WideText(folder).c_str());
   InvalidateRect(win32Window.mainWindow, nullptr, TRUE);

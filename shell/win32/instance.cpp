@@ -6,6 +6,7 @@
 #include "shell/exe_path.h"
 #include "shell/win32/instance.h"
 #include "shell/win32/timed_message.h"
+#include "shell/win32/win32_window.h"
 
 int IsAlreadyRunning() {
   const std::string name = GetExeFileName();

@@ -83,7 +83,7 @@ void CenterOnWorkArea(HWND window) {
 static void DecideStartUp() {
   if (appState.automaticRun) {
     // The window stays hidden until the job switches it to working.
-    StartJob();
+    StartJob(appState);
     return;
   }
   RedrawWindow(win32Window.mainWindow, nullptr, nullptr, 0);
@@ -105,7 +105,7 @@ void CreateMainWindow() {
   win32Window.mainWindow = window;
   CreateControls(font);
   win32Window.flashInfo = {sizeof(FLASHWINFO), window, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
-  LoadSettings();
+  LoadSettings(appState);
   SetRect(&win32Window.sourcePanelRect, 6, 8, 168, 30);
   SetRect(&win32Window.targetPanelRect, 6, 38, 168, 60);
   CenterOnWorkArea(window);

@@ -3,6 +3,8 @@
 // hold. Written while the main window is built, then read on the main thread only.
 #include <windows.h>
 
+#include "job/app_state.h"
+
 struct Win32Window {
   HWND mainWindow;
   HWND sourceLabel;
@@ -20,6 +22,9 @@ struct Win32Window {
 };
 
 extern Win32Window win32Window;
+
+// The window's session record, defined beside WinMain; job/ is handed it wherever it needs it.
+extern AppState appState;
 
 // The executable's module; every window of the program is created with it.
 extern HINSTANCE moduleInstance;

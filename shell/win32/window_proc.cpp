@@ -17,13 +17,13 @@ static void HandleCommand(int id) {
     // The buttons are disabled only once the worker has switched the window to working; keys
     // typed ahead of that (Alt+P, then Alt+S) must not change a folder the worker reads.
     case CMD_SOURCE:
-      if (!FoldersLocked()) ChooseFolder(0);
+      if (!FoldersLocked(appState)) ChooseFolder(0);
       break;
     case CMD_TARGET:
-      if (!FoldersLocked()) ChooseFolder(1);
+      if (!FoldersLocked(appState)) ChooseFolder(1);
       break;
     case CMD_RUN:
-      StartJob();
+      StartJob(appState);
       break;
     case CMD_HELP:
       ShowHelpPage("res://" + GetExeFolder() + GetExeFileName() + "/23/3", 618, 462);
@@ -47,14 +47,14 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CLOSE:
       // A kept job leaves the window as it is; after a shut-down the default handling finds the
       // window gone.
-      if (!RequestClose()) return 0;
+      if (!RequestClose(appState)) return 0;
       break;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
       // The session ends with the window open (log-off, shut-down): saved as a close saves, a
       // running job stopped as a close stops it, before the system ends the process.
-      if (wParam) ShutDown();
+      if (wParam) ShutDown(appState);
       return 0;
     case WM_COMMAND:
       HandleCommand(LOWORD(wParam));
@@ -65,10 +65,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETCURSOR:
       // Asked before every mouse move: setting the hand on the move itself loses to the class
       // cursor, which the default handling sets again here.
-      if (LOWORD(lParam) == HTCLIENT && !FoldersLocked() && TrackPanelHover()) return TRUE;
+      if (LOWORD(lParam) == HTCLIENT && !FoldersLocked(appState) && TrackPanelHover()) return TRUE;
       break;
     case WM_LBUTTONUP:
-      if (!FoldersLocked()) ClickFolderPanel(LOWORD(lParam), HIWORD(lParam));
+      if (!FoldersLocked(appState)) ClickFolderPanel(LOWORD(lParam), HIWORD(lParam));
       break;
     case WM_VIEW_REQUEST:
       return HandleViewRequest(lParam);

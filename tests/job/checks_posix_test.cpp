@@ -14,7 +14,6 @@ namespace {
 // Every Linux path starts at the one root: the text rule holds only at the target's start.
 TEST(ChecksPosix, TheSourceTextOverlapsOnlyAtTheStartOfTheTarget) {
   FakeView view;
-  appState.view = &view;
   const OverlapCase cases[] = {
       {"/X/data/", "/usb/X/data/", 0},  // a sibling mirror on the backup disk
       {"/data/", "/mnt/data/x/", 0},
@@ -23,13 +22,13 @@ TEST(ChecksPosix, TheSourceTextOverlapsOnlyAtTheStartOfTheTarget) {
       {"/DATA/", "/data/", 1},
   };
   ExpectOverlapRows(view, cases);
-  appState.view = nullptr;
 }
 
 // A link is another spelling of the folder it leads to.
 TEST(ChecksPosix, FoldersReachedThroughALinkOverlap) {
   FakeView view;
-  appState.view = &view;
+  AppState state;
+  state.view = &view;
   Sandbox temp;
   std::filesystem::create_directories(temp.Path("disk/photos"));
   ASSERT_EQ(symlink(temp.Path("disk").c_str(), temp.Path("link").c_str()), 0);
@@ -43,13 +42,12 @@ TEST(ChecksPosix, FoldersReachedThroughALinkOverlap) {
       {temp.Path("link/"), temp.Path("disk/")},
   };
   for (const auto& c : cases) {
-    appState.sourceFolder = c.source;
-    appState.targetFolder = c.target;
-    EXPECT_NE(CheckFoldersOverlap(), 0)
+    state.sourceFolder = c.source;
+    state.targetFolder = c.target;
+    EXPECT_NE(CheckFoldersOverlap(state), 0)
         << "source [" << c.source << "] target [" << c.target << "]";
   }
   EXPECT_EQ(view.messages.size(), 4u);
-  appState.view = nullptr;
 }
 
 }  // namespace

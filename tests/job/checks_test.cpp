@@ -14,13 +14,9 @@ namespace {
 
 class ChecksTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    appState.view = &view;
-    appState.sourceFolder.clear();
-    appState.targetFolder.clear();
-  }
-  void TearDown() override { appState.view = nullptr; }
+  void SetUp() override { state.view = &view; }
   FakeView view;
+  AppState state;
 };
 
 // Texts only: the check compares text, so drive-letter paths serve on every platform. Where the
@@ -65,19 +61,19 @@ TEST_F(ChecksTest, RealFoldersOverlapInEitherDirection) {
       {temp.Path("data/sub/"), temp.Path("missing/"), 0},
   };
   for (const auto& c : cases) {
-    appState.sourceFolder = c.source;
-    appState.targetFolder = c.target;
+    state.sourceFolder = c.source;
+    state.targetFolder = c.target;
     view.messages.clear();
-    EXPECT_EQ(CheckFoldersOverlap() != 0, c.position != 0)
+    EXPECT_EQ(CheckFoldersOverlap(state) != 0, c.position != 0)
         << "source [" << c.source << "] target [" << c.target << "]";
     EXPECT_EQ(view.messages.size(), c.position != 0 ? 1u : 0u) << "source [" << c.source << "]";
   }
 }
 
 TEST_F(ChecksTest, RootSourceHoldsEveryTarget) {
-  appState.sourceFolder = std::string(1, kSeparator);
-  appState.targetFolder = std::string(1, kSeparator) + "backup" + kSeparator;
-  EXPECT_EQ(CheckFoldersOverlap(), 1);
+  state.sourceFolder = std::string(1, kSeparator);
+  state.targetFolder = std::string(1, kSeparator) + "backup" + kSeparator;
+  EXPECT_EQ(CheckFoldersOverlap(state), 1);
   EXPECT_EQ(view.messages.size(), 1u);
 }
 
@@ -127,10 +123,10 @@ TEST_F(ChecksTest, FolderCheckShowsItsMessageOnlyWhenTheFolderIsMissing) {
       {0, temp.Path("missing/"), temp.Path(""), 0, kSourceMissingMessage},
   };
   for (const Case& c : cases) {
-    appState.sourceFolder = c.source;
-    appState.targetFolder = c.target;
+    state.sourceFolder = c.source;
+    state.targetFolder = c.target;
     view.messages.clear();
-    EXPECT_EQ(CheckFolderConfigured(c.selector), c.result)
+    EXPECT_EQ(CheckFolderConfigured(state, c.selector), c.result)
         << "selector " << c.selector << " source [" << c.source << "] target [" << c.target << "]";
     const std::vector<std::string> expected =
         c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{};
@@ -140,8 +136,8 @@ TEST_F(ChecksTest, FolderCheckShowsItsMessageOnlyWhenTheFolderIsMissing) {
 
 TEST_F(ChecksTest, WritableMediaPassesAnOrdinaryFolder) {
   Sandbox temp;
-  EXPECT_EQ(CheckWritableMedia(temp.Path("")), 1);
-  EXPECT_EQ(CheckWritableMedia(temp.Path("missing/")), 1);
+  EXPECT_EQ(CheckWritableMedia(state, temp.Path("")), 1);
+  EXPECT_EQ(CheckWritableMedia(state, temp.Path("missing/")), 1);
   EXPECT_TRUE(view.messages.empty());
 }
 

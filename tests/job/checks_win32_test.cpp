@@ -8,14 +8,12 @@ namespace {
 // platform's own rule has it.
 TEST(ChecksWin32, TheSourceTextOverlapsWhereverItOccursInTheTarget) {
   FakeView view;
-  appState.view = &view;
   const OverlapCase cases[] = {
       {"/data/", "/mnt/data/x/", 5},
       {"data\\", "C:\\data\\", 4},
       {"C:\\data\\", "C:\\data2\\", 1},
   };
   ExpectOverlapRows(view, cases);
-  appState.view = nullptr;
 }
 
 }  // namespace

@@ -60,30 +60,21 @@ std::vector<std::pair<std::string, uintmax_t>> FilesBelow(const std::string& fol
 class JobRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearStop(appState.stop);
-    appState.view = &view;
-    appState.sourceFolder = temp.Path("source/");
-    appState.targetFolder = temp.Path("target/");
-    appState.settingsPath = temp.Path("Plivex.ini");
-    appState.automaticRun = 0;
-    appState.synchronizeTarget = 0;
-    appState.minimizeOnUse = 0;
-    appState.autoExit = 0;
-    appState.busy = 0;
-    appState.labelTextColor = 0;
-    fs::create_directory(appState.sourceFolder);
-    fs::create_directory(appState.targetFolder);
+    state.view = &view;
+    state.sourceFolder = temp.Path("source/");
+    state.targetFolder = temp.Path("target/");
+    state.settingsPath = temp.Path("Plivex.ini");
+    fs::create_directory(state.sourceFolder);
+    fs::create_directory(state.targetFolder);
     fs::create_directory(temp.Path("source/sub"));
     WriteFileText(temp.Path("source/a.txt"), "alpha");
     WriteFileText(temp.Path("source/sub/b.txt"), "beta");
-    view.texts[CONTROL_SOURCE_LABEL] = appState.sourceFolder;
-    view.texts[CONTROL_TARGET_LABEL] = appState.targetFolder;
+    view.texts[CONTROL_SOURCE_LABEL] = state.sourceFolder;
+    view.texts[CONTROL_TARGET_LABEL] = state.targetFolder;
   }
   void TearDown() override {
     view.ReleaseWorker();
-    WaitForWorker();
-    appState.view = nullptr;
-    ClearStop(appState.stop);
+    WaitForWorker(state);
   }
   void SetBoxes(int sync, int minimize, int autoExit) {
     auto lock = view.Lock();
@@ -100,9 +91,9 @@ class JobRunnerTest : public ::testing::Test {
       before = view.calls;
       flashes = view.flashes;
     }
-    StartJob();
+    StartJob(state);
     EXPECT_TRUE(view.WaitFor([&] { return view.flashes == flashes + 1; }));
-    WaitForWorker();
+    WaitForWorker(state);
     auto lock = view.Lock();
     return std::vector<std::string>(view.calls.begin() + static_cast<long>(before.size()),
                                     view.calls.end());
@@ -110,6 +101,8 @@ class JobRunnerTest : public ::testing::Test {
 
   Sandbox temp;
   FakeView view{true};
+  // Each case's own session, as a window program has one; made after the view it points at.
+  AppState state;
 };
 
 TEST_F(JobRunnerTest, RefusedJobsShowEachMessageInOrderAndStartNothing) {
@@ -130,41 +123,41 @@ TEST_F(JobRunnerTest, RefusedJobsShowEachMessageInOrderAndStartNothing) {
        {kTargetMissingMessage, kFoldersOverlapMessage}},
   };
   for (const auto& c : cases) {
-    appState.sourceFolder = c.source;
-    appState.targetFolder = c.target;
+    state.sourceFolder = c.source;
+    state.targetFolder = c.target;
     view.messages.clear();
     view.calls.clear();
-    StartJob();
+    StartJob(state);
     EXPECT_EQ(view.messages, c.messages)
         << "source [" << c.source << "] target [" << c.target << "]";
     EXPECT_EQ(view.calls.size(), c.messages.size()) << "a refused job touches nothing else";
-    EXPECT_EQ(appState.jobActive.load(), 0);
+    EXPECT_EQ(state.jobActive.load(), 0);
     EXPECT_EQ(view.endProcessCalls, 0);
   }
 }
 
 TEST_F(JobRunnerTest, RefusedAutomaticRunEndsTheProcessWithoutSaving) {
   const std::string settings = "[Profile]\r\nAuto Exit=1\r\n; kept as it is\r\n";
-  WriteFileText(appState.settingsPath, settings);
-  appState.automaticRun = 1;
-  appState.targetFolder = temp.Path("missing/");
-  StartJob();
+  WriteFileText(state.settingsPath, settings);
+  state.automaticRun = 1;
+  state.targetFolder = temp.Path("missing/");
+  StartJob(state);
   EXPECT_EQ(view.messages, std::vector<std::string>{kTargetMissingMessage});
   EXPECT_EQ(view.endProcessCalls, 1);
   EXPECT_EQ(view.exitStatus, kExitNotRun) << "a refused run did not run";
-  EXPECT_EQ(appState.jobActive.load(), 0);
-  EXPECT_EQ(ReadFile(appState.settingsPath), settings);
+  EXPECT_EQ(state.jobActive.load(), 0);
+  EXPECT_EQ(ReadFile(state.settingsPath), settings);
 }
 
 TEST_F(JobRunnerTest, WorkingStateDuringTheJobAndIdleAfterIt) {
   SetBoxes(0, 1, 0);
   view.HoldWorkerAt("Repaint");
-  StartJob();
+  StartJob(state);
   ASSERT_TRUE(view.WaitFor([&] { return view.held == 1; }));
   {
     auto lock = view.Lock();
-    EXPECT_EQ(appState.busy.load(), 1);
-    EXPECT_EQ(appState.labelTextColor.load(), FakeView::kGray);
+    EXPECT_EQ(state.busy.load(), 1);
+    EXPECT_EQ(state.labelTextColor.load(), FakeView::kGray);
     EXPECT_EQ(view.title, "Plivex: Working...");
     EXPECT_EQ(view.shown, SHOW_MINIMIZED);
     for (Control c :
@@ -176,50 +169,50 @@ TEST_F(JobRunnerTest, WorkingStateDuringTheJobAndIdleAfterIt) {
   }
   view.ReleaseWorker();
   ASSERT_TRUE(view.WaitFor([&] { return view.flashes == 1; }));
-  WaitForWorker();
+  WaitForWorker(state);
   EXPECT_EQ(view.calls, Joined(WorkingCalls(1), kIdleCalls));
-  EXPECT_EQ(appState.busy.load(), 0);
-  EXPECT_EQ(appState.labelTextColor.load(), 0u);
+  EXPECT_EQ(state.busy.load(), 0);
+  EXPECT_EQ(state.labelTextColor.load(), 0u);
   EXPECT_EQ(view.title, "Plivex");
   EXPECT_EQ(view.shown, SHOW_MINIMIZED) << "the end of a job does not restore the window";
   EXPECT_EQ(ReadFile(temp.Path("target/a.txt")), "alpha");
   EXPECT_EQ(ReadFile(temp.Path("target/sub/b.txt")), "beta");
-  EXPECT_FALSE(PathExists(appState.settingsPath)) << "a job without Auto Exit saves nothing";
+  EXPECT_FALSE(PathExists(state.settingsPath)) << "a job without Auto Exit saves nothing";
   EXPECT_TRUE(view.messages.empty());
 }
 
 TEST_F(JobRunnerTest, OptionsAreReadFromTheBoxesAtEachJobStart) {
   WriteFileText(temp.Path("target/stale.txt"), "old");
-  appState.synchronizeTarget = 1;  // as loaded; the box says otherwise
+  state.synchronizeTarget = 1;  // as loaded; the box says otherwise
   SetBoxes(0, 0, 0);
   EXPECT_EQ(RunJobToIdle(), Joined(WorkingCalls(0), kIdleCalls));
-  EXPECT_EQ(appState.synchronizeTarget, 0);
+  EXPECT_EQ(state.synchronizeTarget, 0);
   EXPECT_TRUE(PathExists(temp.Path("target/stale.txt")));
 
   SetBoxes(1, 0, 0);
   RunJobToIdle();
-  EXPECT_EQ(appState.synchronizeTarget, 1);
+  EXPECT_EQ(state.synchronizeTarget, 1);
   EXPECT_FALSE(PathExists(temp.Path("target/stale.txt")));
   EXPECT_EQ(ReadFile(temp.Path("target/sub/b.txt")), "beta");
 }
 
 TEST_F(JobRunnerTest, AutoExitSavesFromTheWindowAndEndsTheProcess) {
   SetBoxes(1, 0, 1);
-  view.texts[CONTROL_SOURCE_LABEL] = appState.sourceFolder + "  ";
-  StartJob();
+  view.texts[CONTROL_SOURCE_LABEL] = state.sourceFolder + "  ";
+  StartJob(state);
   ASSERT_TRUE(view.WaitFor([&] { return view.endProcessCalls == 1; }));
-  WaitForWorker();
+  WaitForWorker(state);
   EXPECT_EQ(view.exitStatus, 0) << "a job that did everything";
   EXPECT_EQ(view.flashes, 0) << "the window is not switched back to idle";
   EXPECT_EQ(view.title, "Plivex: Working...");
   EXPECT_EQ(ReadFile(temp.Path("target/sub/b.txt")), "beta");
   std::string saved;
-  for (char c : ReadFile(appState.settingsPath)) {
+  for (char c : ReadFile(state.settingsPath)) {
     if (c != '\r') saved += c;
   }
   EXPECT_EQ(saved,
             "[Profile]\nSynchronize Target=1\nMinimize On Use=0\nAuto Exit=1\nSource Folder=" +
-                appState.sourceFolder + "\nTarget Folder=" + appState.targetFolder + "\n");
+                state.sourceFolder + "\nTarget Folder=" + state.targetFolder + "\n");
 }
 
 // A source file whose target counterpart is a folder can't be copied on any platform.
@@ -233,9 +226,9 @@ TEST_F(JobRunnerTest, ItemsThatFailAreToldAfterTheIdleStateOrByTheExitStatus) {
     SetBoxes(0, 0, autoExit);
     const size_t callsBefore = view.calls.size();
     view.failureReports.clear();
-    StartJob();
-    ASSERT_TRUE(view.WaitFor([&] { return appState.jobActive.load() == 0; }));
-    WaitForWorker();
+    StartJob(state);
+    ASSERT_TRUE(view.WaitFor([&] { return state.jobActive.load() == 0; }));
+    WaitForWorker(state);
     auto lock = view.Lock();
     const std::vector<std::string> calls(view.calls.begin() + static_cast<long>(callsBefore),
                                          view.calls.end());
@@ -264,13 +257,13 @@ TEST_F(JobRunnerTest, ATargetReplacedWhileTheJobRunsGetsNothingAndIsTold) {
   SetBoxes(1, 0, 0);
   WriteFileText(temp.Path("target/stale.txt"), "old");
   view.HoldWorkerAt("Repaint");
-  StartJob();
+  StartJob(state);
   ASSERT_TRUE(view.WaitFor([&] { return view.held == 1; }));
   fs::rename(temp.Path("target"), temp.Path("unmounted"));
   fs::create_directory(temp.Path("target"));
   view.ReleaseWorker();
   ASSERT_TRUE(view.WaitFor([&] { return view.flashes == 1; })) << "back to idle";
-  WaitForWorker();
+  WaitForWorker(state);
   EXPECT_TRUE(fs::is_empty(temp.Path("target")));
   EXPECT_EQ(FilesBelow(temp.Path("unmounted")),
             (std::vector<std::pair<std::string, uintmax_t>>{{"stale.txt", 3}}));
@@ -278,17 +271,17 @@ TEST_F(JobRunnerTest, ATargetReplacedWhileTheJobRunsGetsNothingAndIsTold) {
   ASSERT_EQ(view.failureReports[0].items.size(), 1u);
   EXPECT_EQ(view.failureReports[0].items[0].action, FailureAction::kStopped);
   EXPECT_EQ(view.failureReports[0].items[0].side, FailureSide::kTarget);
-  EXPECT_EQ(StopRequested(appState.stop), 0);
+  EXPECT_EQ(StopRequested(state.stop), 0);
 }
 
 TEST_F(JobRunnerTest, SecondStartWhileTheFirstIsPendingStartsNothing) {
   view.HoldWorkerAt("GetCheck 2");
-  StartJob();
+  StartJob(state);
   ASSERT_TRUE(view.WaitFor([&] { return view.held == 1; }));
-  StartJob();
+  StartJob(state);
   view.ReleaseWorker();
   ASSERT_TRUE(view.WaitFor([&] { return view.flashes == 1; }));
-  WaitForWorker();
+  WaitForWorker(state);
   EXPECT_EQ(view.calls, Joined(WorkingCalls(0), kIdleCalls));
   EXPECT_TRUE(view.messages.empty());
   // Once the first has ended, a new one starts.
@@ -297,44 +290,44 @@ TEST_F(JobRunnerTest, SecondStartWhileTheFirstIsPendingStartsNothing) {
 
 TEST_F(JobRunnerTest, CloseWhileIdleSavesWithoutAQuestion) {
   SetBoxes(0, 1, 0);
-  EXPECT_EQ(RequestClose(), 1);
+  EXPECT_EQ(RequestClose(state), 1);
   EXPECT_TRUE(view.questions.empty());
   EXPECT_EQ(view.calls.front(), "Show 2");
   EXPECT_EQ(view.calls.back(), "Destroy");
   EXPECT_EQ(view.destroyed, 1);
-  EXPECT_EQ(ReadSetting(appState.settingsPath, "Profile", "Minimize On Use"), "1");
-  EXPECT_EQ(ReadSetting(appState.settingsPath, "Profile", "Source Folder"), appState.sourceFolder);
+  EXPECT_EQ(ReadSetting(state.settingsPath, "Profile", "Minimize On Use"), "1");
+  EXPECT_EQ(ReadSetting(state.settingsPath, "Profile", "Source Folder"), state.sourceFolder);
 }
 
 TEST_F(JobRunnerTest, CloseDuringAJobAnsweredNoKeepsItRunning) {
   view.HoldWorkerAt("Repaint");
-  StartJob();
+  StartJob(state);
   ASSERT_TRUE(view.WaitFor([&] { return view.held == 1; }));
   view.answer = 0;
-  EXPECT_EQ(RequestClose(), 0);
+  EXPECT_EQ(RequestClose(state), 0);
   EXPECT_EQ(view.questions, std::vector<std::string>{kCancelJobQuestion});
   view.ReleaseWorker();
   ASSERT_TRUE(view.WaitFor([&] { return view.flashes == 1; }));
-  WaitForWorker();
+  WaitForWorker(state);
   EXPECT_EQ(view.destroyed, 0);
-  EXPECT_EQ(StopRequested(appState.stop), 0);
+  EXPECT_EQ(StopRequested(state.stop), 0);
   EXPECT_EQ(ReadFile(temp.Path("target/sub/b.txt")), "beta");
-  EXPECT_FALSE(PathExists(appState.settingsPath));
+  EXPECT_FALSE(PathExists(state.settingsPath));
 }
 
 TEST_F(JobRunnerTest, CloseArrivingDuringACloseChangesNothing) {
   view.HoldWorkerAt("Repaint");
-  StartJob();
+  StartJob(state);
   ASSERT_TRUE(view.WaitFor([&] { return view.held == 1; }));
   view.answer = 1;
   int closedDuringQuestion = -1;
   int closedDuringWait = -1;
-  view.duringQuestion = [&] { closedDuringQuestion = RequestClose(); };
+  view.duringQuestion = [&] { closedDuringQuestion = RequestClose(state); };
   view.duringPump = [&] {
-    closedDuringWait = RequestClose();
+    closedDuringWait = RequestClose(state);
     view.ReleaseWorker();
   };
-  EXPECT_EQ(RequestClose(), 1);
+  EXPECT_EQ(RequestClose(state), 1);
   EXPECT_EQ(closedDuringQuestion, 0);
   EXPECT_EQ(closedDuringWait, 0);
   EXPECT_EQ(view.questions.size(), 1u);
@@ -343,7 +336,7 @@ TEST_F(JobRunnerTest, CloseArrivingDuringACloseChangesNothing) {
       << "the settings were saved once";
   EXPECT_EQ(view.calls.back(), "Destroy");
   // The next close is a close again.
-  EXPECT_EQ(RequestClose(), 1);
+  EXPECT_EQ(RequestClose(state), 1);
   EXPECT_EQ(view.destroyed, 2);
 }
 
@@ -359,7 +352,7 @@ TEST_F(JobRunnerTest, CloseDuringACopyAnsweredYesStopsItAndLeavesNoPartialFile) 
   WriteFileText(temp.Path("source/later/a.txt"), "a");
   SetBoxes(1, 0, 1);
   CloseCopyGate();
-  StartJob();
+  StartJob(state);
   // The window keeps handling the worker's requests while the test waits.
   const bool held = view.WaitFor([] { return CopyWaitsAtGate() == 1; });
   if (!held) OpenCopyGate();
@@ -368,18 +361,18 @@ TEST_F(JobRunnerTest, CloseDuringACopyAnsweredYesStopsItAndLeavesNoPartialFile) 
   view.answer = 1;
   // At the first request the close handles while it waits for the worker, after the stop.
   view.duringPump = [] { OpenCopyGate(); };
-  EXPECT_EQ(RequestClose(), 1);
-  EXPECT_EQ(appState.jobActive.load(), 0) << "the close waits for the worker";
+  EXPECT_EQ(RequestClose(state), 1);
+  EXPECT_EQ(state.jobActive.load(), 0) << "the close waits for the worker";
   EXPECT_EQ(view.calls.back(), "Destroy");
   EXPECT_EQ(view.endProcessCalls, 0) << "a stopped job does not run its Auto Exit";
   EXPECT_EQ(view.flashes, 0);
-  EXPECT_EQ(ReadSetting(appState.settingsPath, "Profile", "Auto Exit"), "1") << "the close saves";
+  EXPECT_EQ(ReadSetting(state.settingsPath, "Profile", "Auto Exit"), "1") << "the close saves";
 
   EXPECT_EQ(tempWhileHeld, 1);
   EXPECT_EQ(CopyTempVisible(temp.Path("target")), 0);
-  EXPECT_EQ(FilesBelow(appState.targetFolder), (std::vector<std::pair<std::string, uintmax_t>>{}))
+  EXPECT_EQ(FilesBelow(state.targetFolder), (std::vector<std::pair<std::string, uintmax_t>>{}))
       << "no partial file, nothing after the stop";
-  EXPECT_TRUE(fs::is_empty(appState.targetFolder));
+  EXPECT_TRUE(fs::is_empty(state.targetFolder));
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ struct DriveCase {
 
 TEST(WritableMedia, OnlyACdRomDriveRefusesTheTarget) {
   FakeView view;
-  appState.view = &view;
+  AppState state;
+  state.view = &view;
   const DriveCase cases[] = {
       {"C:\\backup\\", DRIVE_FIXED, 1},
       {"F:\\backup\\", DRIVE_REMOVABLE, 1},
@@ -36,7 +37,7 @@ TEST(WritableMedia, OnlyACdRomDriveRefusesTheTarget) {
     const std::string root = std::string(c.target).substr(0, 3);
     ASSERT_EQ(GetDriveTypeA(root.c_str()), c.kind) << "the test prefix lacks this drive";
     view.messages.clear();
-    EXPECT_EQ(CheckWritableMedia(c.target), c.accepted);
+    EXPECT_EQ(CheckWritableMedia(state, c.target), c.accepted);
     const std::vector<std::string> expected =
         c.accepted ? std::vector<std::string>{}
                    : std::vector<std::string>{kNotWritableMediaMessage};
@@ -44,7 +45,6 @@ TEST(WritableMedia, OnlyACdRomDriveRefusesTheTarget) {
   }
   // A kind the system cannot tell is left for the copy to try.
   EXPECT_EQ(IsRefusedDriveType(DRIVE_UNKNOWN), 0);
-  appState.view = nullptr;
 }
 
 }  // namespace

@@ -18,11 +18,13 @@ struct OverlapCase {
 
 template <size_t N>
 void ExpectOverlapRows(FakeView& view, const OverlapCase (&cases)[N]) {
+  AppState state;
+  state.view = &view;
   for (const OverlapCase& c : cases) {
-    appState.sourceFolder = c.source;
-    appState.targetFolder = c.target;
+    state.sourceFolder = c.source;
+    state.targetFolder = c.target;
     view.messages.clear();
-    EXPECT_EQ(CheckFoldersOverlap(), c.position)
+    EXPECT_EQ(CheckFoldersOverlap(state), c.position)
         << "source [" << c.source << "] target [" << c.target << "]";
     const std::vector<std::string> expected =
         c.position ? std::vector<std::string>{kFoldersOverlapMessage} : std::vector<std::string>{};
