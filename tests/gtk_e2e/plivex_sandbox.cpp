@@ -109,7 +109,8 @@ pid_t PlivexSandbox::Start(const std::vector<std::string>& arguments, const std:
     dup2(out, 1);
     dup2(out, 2);
     if (chdir(root().c_str()) != 0) _exit(126);
-    std::vector<std::string> all = {Path("plivex")};
+    std::vector<std::string> all = through_;
+    all.push_back(Path("plivex"));
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : all) argv.push_back(argument.data());

@@ -33,6 +33,9 @@ class PlivexSandbox {
   // bareEnvironment: with no environment at all, as "env -i" and cron start a program.
   pid_t Start(const std::vector<std::string>& arguments, const std::string& display,
               int bareEnvironment = 0);
+  // The programs started from now on are started by this command line with the program's own
+  // after it (a mount namespace, say); empty starts them directly.
+  void StartThrough(const std::vector<std::string>& prefix) { through_ = prefix; }
   // Waits for the process to end; its exit code, or -1 when it is still running at the deadline.
   int WaitForExit(pid_t pid, double seconds = 20);
   // What the program wrote to stdout and stderr.
@@ -41,4 +44,5 @@ class PlivexSandbox {
  private:
   Sandbox box_;
   std::vector<pid_t> running_;
+  std::vector<std::string> through_;
 };
