@@ -19,3 +19,8 @@ const int kExitNotRun = 3;
 // headless run alike: a job that never ran kExitNotRun, a stop the user asked for kExitDone, a
 // job with failed items kExitFailed, else kExitDone.
 int ExitStatusOf(const JobResult& result);
+
+// A preview's status: kExitNotRun when it never ran, kExitFailed when it would keep something or
+// could not read something, or did not get to its end (half a preview would pass for a whole
+// one), else kExitDone.
+int PreviewExitStatusOf(const JobResult& result);

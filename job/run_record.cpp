@@ -83,6 +83,17 @@ void RunRecord::SetPath(const std::string& path) {
   path_ = path;
 }
 
+void RunRecord::SetPreview() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  preview_ = 1;
+}
+
+// Called with the lock held.
+std::string RunRecord::Heading() const {
+  return preview_ ? "Plivex: a preview (x --dry-run), nothing was changed\n"
+                  : "Plivex: the last run\n";
+}
+
 void RunRecord::Begin(const std::string& source, const std::string& target) {
   std::lock_guard<std::mutex> lock(mutex_);
   startedAt_ = std::chrono::system_clock::now();
@@ -113,7 +124,7 @@ void RunRecord::Finish(int end, const JobResult& job) {
   if (path_.empty()) return;
   const uint64_t failed = job.failures.count;
   const JobCounts& counts = job.counts;
-  WriteRecord("Plivex: the last run\nStarted: " + LocalTimeText(startedAt_) + "\nTook: " +
+  WriteRecord(Heading() + "Started: " + LocalTimeText(startedAt_) + "\nTook: " +
               DurationText(seconds_) + "\nSource: " + source_ + "\nTarget: " + target_ +
               "\nEnded: " + EndText(end, failed) + "\nFiles copied: " + Count(counts.filesCopied) +
               "\nFolders created: " + Count(counts.foldersCreated) + "\nEntries deleted: " +
@@ -146,15 +157,25 @@ std::string RunRecord::FailedText(const JobResult& job) const {
   return text;
 }
 
+void RunRecord::Previewed(const JobResult& job) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  seconds_ =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - startedSteady_).count();
+  if (path_.empty()) return;
+  std::string text = Heading() + "Started: " + LocalTimeText(startedAt_) + "\nSource: " + source_ +
+                     "\nTarget: " + target_ + "\n\n";
+  for (const std::string& line : PreviewLines(job, target_)) text += line + "\n";
+  WriteRecord(text + FailedText(job));
+}
+
 void RunRecord::Refused(const std::string& source, const std::string& target,
                         const std::vector<RunRefusal>& reasons) {
   std::lock_guard<std::mutex> lock(mutex_);
   seconds_ = 0;
   written_.clear();
   if (path_.empty()) return;
-  std::string header =
-      "Plivex: the last run\nStarted: " + LocalTimeText(std::chrono::system_clock::now()) +
-      "\nSource: " + source + "\nTarget: " + target + "\n";
+  std::string header = Heading() + "Started: " + LocalTimeText(std::chrono::system_clock::now()) +
+                       "\nSource: " + source + "\nTarget: " + target + "\n";
   for (const RunRefusal& reason : reasons) {
     header += "Ended: did not run: " + reason.text.substr(0, reason.text.find_first_of("\r\n"));
     if (!reason.subject.empty()) header += " (" + reason.subject + ")";

@@ -39,12 +39,20 @@ class RunRecord {
   void SetPath(const std::string& path);
   const std::string& Path() const { return path_; }
 
+  // A record of a preview rather than of a run (the Windows program's x --dry-run, which has no
+  // console): every record it writes is headed so, and Previewed writes its lines.
+  void SetPreview();
+
   // At the acceptance of a job, before it starts: notes the start and the folders.
   void Begin(const std::string& source, const std::string& target);
 
   // At the end of the job: writes the record whole. Afterwards Written names it, or is empty when
   // it could not be written.
   void Finish(int end, const JobResult& result);
+
+  // At the end of a preview: what the job would do, line by line (PreviewLines), then what it
+  // could not read.
+  void Previewed(const JobResult& result);
 
   // A run that did not happen: "Ended: did not run: REASON (SUBJECT)", one line per reason, with
   // the time it was asked for.
@@ -62,7 +70,10 @@ class RunRecord {
   std::string FailedText(const JobResult& job) const;
 
   mutable std::mutex mutex_;
+  std::string Heading() const;
+
   std::string path_;
+  int preview_ = 0;
   std::string source_;
   std::string target_;
   std::chrono::system_clock::time_point startedAt_;

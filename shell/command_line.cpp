@@ -4,14 +4,15 @@ static int IsBlank(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-std::string GetCommandArgument(const std::string& commandLine, int n) {
+std::vector<std::string> CommandArguments(const std::string& commandLine) {
+  std::vector<std::string> arguments;
   size_t p = 0;
-  size_t start = 0;
   const size_t end = commandLine.size();
-  for (int k = 0; k <= n; ++k) {
+  while (true) {
     while (p < end && IsBlank(commandLine[p])) ++p;
-    start = p;
-    if (p < end && commandLine[p] == '"') {
+    if (p == end) return arguments;
+    const size_t start = p;
+    if (commandLine[p] == '"') {
       ++p;
       while (p < end && commandLine[p] != '"') ++p;
       if (p < end) ++p;
@@ -19,13 +20,18 @@ std::string GetCommandArgument(const std::string& commandLine, int n) {
       // Only a space ends an unquoted token; a tab inside it belongs to it.
       while (p < end && commandLine[p] != ' ') ++p;
     }
+    std::string token = commandLine.substr(start, p - start);
+    if (!token.empty() && token.front() == '"') {
+      token.erase(0, 1);
+      if (!token.empty() && token.back() == '"') token.pop_back();
+    }
+    arguments.push_back(token);
   }
-  std::string token = commandLine.substr(start, p - start);
-  if (!token.empty() && token.front() == '"') {
-    token.erase(0, 1);
-    if (!token.empty() && token.back() == '"') token.pop_back();
-  }
-  return token;
+}
+
+std::string GetCommandArgument(const std::string& commandLine, int n) {
+  const std::vector<std::string> arguments = CommandArguments(commandLine);
+  return n >= 0 && static_cast<size_t>(n) < arguments.size() ? arguments[n] : std::string();
 }
 
 std::string ToLowerAscii(const std::string& text) {
@@ -38,6 +44,15 @@ std::string ToLowerAscii(const std::string& text) {
 
 int IsAutomaticArgument(const std::string& argument) {
   return ToLowerAscii(argument) == "x";
+}
+
+int IsPreviewCommand(const std::string& commandLine) {
+  const std::vector<std::string> arguments = CommandArguments(commandLine);
+  if (arguments.size() < 3 || !IsAutomaticArgument(arguments[1])) return 0;
+  for (size_t i = 2; i < arguments.size(); ++i) {
+    if (arguments[i] == "-n" || arguments[i] == "--dry-run") return 1;
+  }
+  return 0;
 }
 
 StartCommand ReadCommandLine(int argc, const char* const* argv) {

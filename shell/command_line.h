@@ -1,6 +1,11 @@
 #pragma once
 // Reading the command line. Pure functions over the text, so they build without the platform.
 #include <string>
+#include <vector>
+
+// The arguments of a whole command-line text, the program itself first, split as
+// GetCommandArgument splits them.
+std::vector<std::string> CommandArguments(const std::string& commandLine);
 
 // Argument n of a whole command-line text (0 is the program itself); empty when there is none.
 // Tokens split at blanks; a token opened by a double quote runs to the next one. No escapes.
@@ -11,6 +16,10 @@ std::string ToLowerAscii(const std::string& text);
 
 // 1 when the argument asks for an automatic run: "x" in either case.
 int IsAutomaticArgument(const std::string& argument);
+
+// 1 when a Windows command line asks for a preview: "x" first, then "-n" or "--dry-run" among the
+// arguments after it.
+int IsPreviewCommand(const std::string& commandLine);
 
 // What the Linux program's options ask for. The Windows program has none: there any first
 // argument but "x" starts the window.

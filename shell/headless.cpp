@@ -117,7 +117,7 @@ int PrintPreview(const JobResult& result, const std::string& target) {
     std::fputs((line + "\n").c_str(), stdout);
   }
   std::fflush(stdout);
-  return result.failures.count != 0 || result.end != JobEnd::kDone ? kExitFailed : kExitDone;
+  return PreviewExitStatusOf(result);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include "job/app_state.h"
+#include "shell/command_line.h"
 #include "shell/win32/main_window.h"
+#include "shell/win32/preview.h"
 #include "shell/win32/win32_view.h"
 #include "shell/win32/win32_window.h"
 
@@ -57,5 +59,7 @@ int AppMain(HINSTANCE) {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // A preview shows no window at all: its lines go to the record.
+  if (IsPreviewCommand(GetCommandLineA())) return RunPreview();
   return AppMain(instance);
 }

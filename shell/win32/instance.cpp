@@ -8,13 +8,16 @@
 #include "shell/win32/timed_message.h"
 #include "shell/win32/win32_window.h"
 
-int IsAlreadyRunning() {
+int InstanceNameTaken() {
   const std::string name = GetExeFileName();
   // Creating and then asking whether the name existed leaves no gap in which two instances
   // started together could both pass. The handle stays open for the process's life.
   CreateMutexW(nullptr, TRUE, WideText(name).c_str());
-  const DWORD error = GetLastError();
-  if (error != ERROR_ALREADY_EXISTS) return 0;
+  return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+int IsAlreadyRunning() {
+  if (!InstanceNameTaken()) return 0;
   const DWORD wait = appState.automaticRun == 1 ? UnattendedBoxMilliseconds() : 0;
   MessageBoxClosingAfter(nullptr, WideText(kAlreadyRunningMessage), MB_ICONINFORMATION, wait);
   appState.record.Refused("", "", {{kAlreadyRunningMessage, ""}});

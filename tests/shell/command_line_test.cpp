@@ -50,6 +50,30 @@ TEST(CommandLine, ArgumentZeroIsTheProgramAndMissingOnesAreEmpty) {
   EXPECT_EQ(GetCommandArgument("", 0), "");
 }
 
+// The Windows program previews only an automatic run that names the option after "x"; an option
+// anywhere else, or a word that merely starts like it, starts the window or a real run as before.
+TEST(CommandLine, PreviewOnlyAfterTheAutomaticArgument) {
+  const struct {
+    const char* commandLine;
+    int preview;
+  } cases[] = {
+      {"C:\\Tools\\Plivex.exe x --dry-run", 1},
+      {"C:\\Tools\\Plivex.exe X -n", 1},
+      {"\"C:\\My Tools\\Plivex.exe\" \"x\" \"-n\"", 1},
+      {"C:\\Tools\\Plivex.exe x other -n", 1},
+      {"C:\\Tools\\Plivex.exe x", 0},
+      {"C:\\Tools\\Plivex.exe -n x", 0},
+      {"C:\\Tools\\Plivex.exe --dry-run", 0},
+      {"C:\\Tools\\Plivex.exe x --dry-runs", 0},
+      {"C:\\Tools\\Plivex.exe x -N", 0},
+      {"C:\\Tools\\Plivex.exe y -n", 0},
+      {"C:\\Tools\\-n", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsPreviewCommand(c.commandLine), c.preview) << " in [" << c.commandLine << ']';
+  }
+}
+
 TEST(CommandLine, ToLowerAsciiChangesOnlyAToZ) {
   EXPECT_EQ(ToLowerAscii("AZaz09[@`{"), "azaz09[@`{");
   EXPECT_EQ(ToLowerAscii("\xC4\xD6X"), "\xC4\xD6x");
