@@ -11,6 +11,7 @@
 #include "shell/exe_path.h"
 #include "shell/win32/folder_chooser.h"
 #include "shell/win32/ole.h"
+#include "shell/win32/panels.h"
 #include "shell/win32/win32_window.h"
 
 static const UINT kBrowseFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;  // 65
@@ -54,8 +55,10 @@ void ChooseFolder(int panel) {
   if (folder.empty()) return;
   EnsureTrailingSeparator(folder);
   if (panel == 1 && !CheckWritableMedia(appState, folder)) return;
-  SetWindowTextW(panel == 0 ? win32Window.sourceLabel : win32Window.targetLabel,
-                 WideText(folder).c_str());
+  const HWND label = panel == 0 ? win32Window.sourceLabel : win32Window.targetLabel;
+  const std::wstring wide = WideText(folder);
+  SetWindowTextW(label, wide.c_str());
+  SetPanelTip(label, wide);
   InvalidateRect(win32Window.mainWindow, nullptr, TRUE);
   (panel == 0 ? appState.sourceFolder : appState.targetFolder) = folder;
 }

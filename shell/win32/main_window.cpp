@@ -105,9 +105,10 @@ void CreateMainWindow() {
   win32Window.mainWindow = window;
   CreateControls(font);
   win32Window.flashInfo = {sizeof(FLASHWINFO), window, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
-  LoadSettings(appState);
   SetRect(&win32Window.sourcePanelRect, 6, 8, 168, 30);
   SetRect(&win32Window.targetPanelRect, 6, 38, 168, 60);
+  CreatePanelTips();
+  LoadSettings(appState);
   CenterOnWorkArea(window);
   DecideStartUp();
 }

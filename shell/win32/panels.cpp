@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <vector>
 
 #include "engine/paths.h"
@@ -39,6 +41,42 @@ void PaintFolderPanels() {
   for (const Panel& panel : kPanels)
     DrawFrame(dc, win32Window.*panel.rect, GetSysColor(COLOR_BTNSHADOW));
   EndPaint(win32Window.mainWindow, &paint);
+}
+
+// A tool of the panel tip: the main window's area of panel `index`. The size of the second
+// layout, which every version of the common controls takes.
+static TTTOOLINFOW PanelTool(int index) {
+  TTTOOLINFOW tool = {};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = win32Window.mainWindow;
+  tool.uId = static_cast<UINT_PTR>(index);
+  return tool;
+}
+
+void CreatePanelTips() {
+  // No prefix: an ampersand in a folder is shown as it is.
+  const HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   win32Window.mainWindow, nullptr, moduleInstance, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    TTTOOLINFOW tool = PanelTool(i);
+    // The label lets the mouse through, so the main window sees it over the whole frame.
+    tool.uFlags = TTF_SUBCLASS;
+    tool.rect = win32Window.*kPanels[i].rect;
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  win32Window.panelTip = tip;
+}
+
+void SetPanelTip(HWND label, const std::wstring& text) {
+  for (int i = 0; i < 2; ++i) {
+    if (win32Window.*kPanels[i].label != label) continue;
+    TTTOOLINFOW tool = PanelTool(i);
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(win32Window.panelTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
 }
 
 HBRUSH GetLabelColors(COLORREF textColor, HDC dc, HWND control) {

@@ -9,6 +9,13 @@ void PaintFolderPanels();
 // Outline of the rectangle in a one-pixel solid pen; the inside is left alone.
 void DrawFrame(HDC dc, const RECT& rect, COLORREF color);
 
+// The tooltip with one tool per panel, over its frame: the label clips a long folder, the tip
+// shows it whole. Made once the panels' rectangles are set.
+void CreatePanelTips();
+
+// Gives the panel whose label this is the text as its tip; other controls have none.
+void SetPanelTip(HWND label, const std::wstring& text);
+
 // Colours a label sends for with WM_CTLCOLORSTATIC; returns the background brush, which stays
 // owned here and is replaced at the next request.
 HBRUSH GetLabelColors(COLORREF textColor, HDC dc, HWND control);

@@ -5,6 +5,7 @@
 #include "engine/wide_path_win32.h"
 #include "job/app_state.h"
 #include "job/failure_text.h"
+#include "shell/win32/panels.h"
 #include "shell/win32/timed_message.h"
 #include "shell/win32/win32_view.h"
 #include "shell/win32/win32_window.h"
@@ -64,7 +65,11 @@ class WindowView : public View {
   }
 
   void SetText(Control label, const std::string& text) override {
-    OnMainThread([&] { SetWindowTextW(Handle(label), WideText(text).c_str()); });
+    OnMainThread([&] {
+      const std::wstring wide = WideText(text);
+      SetWindowTextW(Handle(label), wide.c_str());
+      SetPanelTip(Handle(label), wide);
+    });
   }
 
   void Enable(Control control, int enabled) override {

@@ -19,6 +19,8 @@ struct Win32Window {
   FLASHWINFO flashInfo;
   RECT sourcePanelRect;
   RECT targetPanelRect;
+  // The tooltip that shows each panel's whole folder, one tool per panel.
+  HWND panelTip;
 };
 
 extern Win32Window win32Window;

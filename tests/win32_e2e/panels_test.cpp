@@ -2,10 +2,82 @@
 // that does not exist.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include "job/messages.h"
 #include "plivex_driver.h"
 
 namespace {
+
+struct TipSearch {
+  HWND owner, found;
+};
+
+BOOL CALLBACK FindTip(HWND candidate, LPARAM data) {
+  TipSearch& search = *reinterpret_cast<TipSearch*>(data);
+  if (GetWindow(candidate, GW_OWNER) != search.owner ||
+      ClassName(candidate) != "tooltips_class32") {
+    return TRUE;
+  }
+  search.found = candidate;
+  return FALSE;
+}
+
+// The program's tooltip window (owned by its main window), or null.
+HWND PanelTip(HWND window) {
+  TipSearch search = {window, nullptr};
+  EnumWindows(FindTip, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// What the tip holds for tool `id` of the main window: its text and rectangle, read through a
+// record in the program's own memory, where the tip writes them.
+struct ToolState {
+  std::wstring text;
+  RECT rect = {};
+  int found = 0;
+};
+
+ToolState ReadTool(HWND tip, HWND window, UINT_PTR id) {
+  ToolState state;
+  DWORD processId = 0;
+  GetWindowThreadProcessId(tip, &processId);
+  const HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (!process) return state;
+  const size_t textChars = 2048;
+  char* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, 65536, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (remote) {
+    TTTOOLINFOW tool = {};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = window;
+    tool.uId = id;
+    tool.lpszText = reinterpret_cast<wchar_t*>(remote + sizeof tool);
+    WriteProcessMemory(process, remote, &tool, sizeof tool, nullptr);
+    if (SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(remote))) {
+      TTTOOLINFOW read = {};
+      ReadProcessMemory(process, remote, &read, sizeof read, nullptr);
+      state.rect = read.rect;
+      state.found = 1;
+      WriteProcessMemory(process, remote, &tool, sizeof tool, nullptr);
+      SendMessageW(tip, TTM_GETTEXTW, textChars, reinterpret_cast<LPARAM>(remote));
+      std::vector<wchar_t> text(textChars + 1, L'\0');
+      ReadProcessMemory(process, remote + sizeof tool, text.data(), textChars * sizeof(wchar_t),
+                        nullptr);
+      state.text = text.data();
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return state;
+}
+
+std::wstring Wide(const std::string& ascii) {
+  return std::wstring(ascii.begin(), ascii.end());
+}
 
 struct ClickCase {
   int x, y;
@@ -84,6 +156,65 @@ TEST(FolderPanels, AClickStartsTheSystemsFileBrowserWithTheFolderAsItIs) {
   EXPECT_EQ(commandLine, "explorer " + source);
   EXPECT_FALSE(FileExists(box.Path("explorer-started.txt")))
       << "the program beside plivex ran: " << ReadTextFile(box.Path("explorer-started.txt"));
+}
+
+// A folder of the test's own right below the drive's top, removed with everything in it.
+class TopFolder {
+ public:
+  explicit TopFolder(const std::string& name)
+      : path_("C:\\" + name + " " + std::to_string(GetCurrentProcessId()) + "\\") {
+    MakeFolders(path_);
+  }
+  ~TopFolder() { RemoveTree(path_); }
+  TopFolder(const TopFolder&) = delete;
+  TopFolder& operator=(const TopFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The labels clip a long folder; each panel's tip holds it whole, over the panel's frame, from the
+// settings at the start and from the folder browser after a choice. The program lives in a folder
+// with a long name at the drive's top, where the browser opens for a panel with no folder yet (see
+// the folder chooser's tests for why at the top).
+TEST(FolderPanels, EachPanelsTipShowsItsWholeFolder) {
+  const TopFolder top("Plivex tips, a folder whose name runs well past the width of a panel");
+  const std::string home = top.Path();
+  const std::string source = home + "source & its backups, kept here for a long while\\";
+  WriteTextFile(home + "Plivex.ini", SettingsText(0, 0, 0, source, ""));
+  PlivexProcess plivex;
+  ASSERT_TRUE(plivex.Start(PlivexProcess::InstallExe(home)));
+  const HWND window = plivex.WaitForVisibleWindow();
+  ASSERT_NE(window, nullptr);
+  const HWND tip = PanelTip(window);
+  ASSERT_NE(tip, nullptr) << "no tooltip window";
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+
+  const RECT frames[] = {{6, 8, 168, 30}, {6, 38, 168, 60}};
+  for (UINT_PTR id = 0; id < 2; ++id) {
+    const ToolState tool = ReadTool(tip, window, id);
+    ASSERT_TRUE(tool.found) << "no tool " << id;
+    EXPECT_TRUE(EqualRect(&tool.rect, &frames[id])) << "tool " << id;
+  }
+  EXPECT_EQ(ReadTool(tip, window, 0).text, Wide(source));
+  EXPECT_EQ(ReadTool(tip, window, 1).text, L"");
+
+  SendCommand(window, 11);
+  HWND browser = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (browser = plivex.DialogWindow()) != nullptr; }));
+  const HWND tree = FindTreeView(browser);
+  ASSERT_NE(tree, nullptr);
+  const std::string name = home.substr(3, home.size() - 4);
+  EXPECT_TRUE(WaitUntil([&] { return SelectedTreeItemText(tree) == Wide(name); })) << name;
+  ASSERT_TRUE(AnswerMessageBox(browser, IDOK));
+  ASSERT_TRUE(Settle(window));
+  EXPECT_EQ(ReadTool(tip, window, 1).text, Wide(home));
+  EXPECT_EQ(ReadTool(tip, window, 0).text, Wide(source));
+
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  DWORD code = 1;
+  ASSERT_TRUE(plivex.WaitForExit(code));
 }
 
 }  // namespace
