@@ -223,8 +223,10 @@ struct PruneVisitor : LevelStack<PruneLevel> {
       ClosePair(child);
       return WalkStep::kPassed;
     }
-    if (child.source != nullptr && !job.unmountedFolders.empty() &&
-        InUnmountedFolder(job, FsRelativePath(child.source, ""))) {
+    // Judged whatever the source shows there: a volume mounted in a folder shows as a link on
+    // Windows, and with its volume away it holds nothing either.
+    if (!job.unmountedFolders.empty() &&
+        InUnmountedFolder(job, FsRelativePath(level.source, sourceName))) {
       NoteUnmounted(job, FsRelativePath(child.target, ""));
       ClosePair(child);
       return WalkStep::kPassed;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <sstream>
 
+#include "engine/paths.h"
 #include "job/mountinfo.h"
+#include "job/record_file.h"
 
 namespace {
 
@@ -117,4 +119,25 @@ std::string MountStateText(const std::string& root, const std::vector<std::strin
     if (path.find('\n') == std::string::npos) text += "mount " + path + "\n";
   }
   return text;
+}
+
+std::string MountStatePath(const std::string& recordPath) {
+  if (recordPath.empty()) return "";
+  // Beside the record and named after it, so two jobs never share it.
+  const size_t dot = recordPath.rfind('.');
+  const size_t separator = recordPath.rfind(kSeparator);
+  const std::string stem =
+      dot != std::string::npos && (separator == std::string::npos || dot > separator)
+          ? recordPath.substr(0, dot)
+          : recordPath;
+  return stem + ".mounts";
+}
+
+void WriteMountState(const std::string& statePath, const std::string& text) {
+  const std::string newPath = statePath + ".new";
+  std::FILE* out = CreateRecordFile(newPath);
+  if (out == nullptr) return;
+  const int written = std::fputs(text.c_str(), out) >= 0;
+  if (std::fclose(out) == 0 && written && ReplaceRecordFile(newPath, statePath) == 0) return;
+  RemoveRecordFile(newPath);
 }

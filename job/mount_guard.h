@@ -30,6 +30,10 @@ std::vector<std::string> ListedButNotMounted(const std::string& root,
 std::vector<std::string> ReadMountState(const std::string& text, const std::string& root);
 std::string MountStateText(const std::string& root, const std::vector<std::string>& relative);
 
+// Replaces the state file with the text in one step; a state that cannot be written is left as
+// it was.
+void WriteMountState(const std::string& statePath, const std::string& text);
+
 // The platform's part. The source folders whose disk is not mounted now, relative to the source
 // root as configured; `remembered` is what the state beside the record holds (see below).
 std::vector<std::string> UnmountedSourceFolders(const std::string& source,

@@ -7,7 +7,6 @@
 
 #include "job/mount_guard.h"
 #include "job/real_folder.h"
-#include "job/record_file.h"
 
 namespace {
 
@@ -73,17 +72,6 @@ std::vector<std::string> UnmountedSourceFolders(const std::string& source,
   return folders;
 }
 
-std::string MountStatePath(const std::string& recordPath) {
-  if (recordPath.empty()) return "";
-  // Beside the record and named after it, so two jobs never share it.
-  const size_t dot = recordPath.rfind('.');
-  const size_t slash = recordPath.rfind('/');
-  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                               ? recordPath.substr(0, dot)
-                               : recordPath;
-  return stem + ".mounts";
-}
-
 std::vector<std::string> LoadMountState(const std::string& statePath, const std::string& source) {
   if (statePath.empty()) return {};
   return ReadMountState(ReadText(statePath), SourceRoot(source));
@@ -101,11 +89,5 @@ void SaveMountState(const std::string& statePath, const std::string& source,
       points.push_back(relative);
     }
   }
-  const std::string text = MountStateText(root, points);
-  const std::string newPath = statePath + ".new";
-  std::FILE* out = CreateRecordFile(newPath);
-  if (out == nullptr) return;
-  const int written = std::fputs(text.c_str(), out) >= 0;
-  if (std::fclose(out) == 0 && written && ReplaceRecordFile(newPath, statePath) == 0) return;
-  RemoveRecordFile(newPath);
+  WriteMountState(statePath, MountStateText(root, points));
 }

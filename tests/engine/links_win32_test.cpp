@@ -173,6 +173,36 @@ TEST_P(LinkKinds, ALinkInTheTargetTheSourceLacksIsNeverFollowed) {
             {});
 }
 
+// A volume mounted in a folder is a reparse point the walks do not enter, as a link is; wine makes
+// none, so a link of the host stands in for one. With its volume away (the job is told so), its
+// counterpart in the target keeps all it holds; a plain link there gets no such care.
+TEST_P(LinkKinds, AMountedFolderWhoseVolumeIsAwayKeepsItsBackupThoughItShowsAsALink) {
+  for (const int away : {1, 0}) {
+    SCOPED_TRACE(away ? "volume away" : "a plain link");
+    MakeFolder(f.S("media"));
+    Link(f.S("media\\disk"), victim);
+    MakeFolder(f.T("media"));
+    MakeFolder(f.T("media\\disk"));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+      WriteFile(f.T("media\\disk\\") + name, name);
+    f.unmounted = away ? std::vector<std::string>{"media\\disk"} : std::vector<std::string>{};
+    f.Run(1);
+    EXPECT_EQ(Snapshot(f.T("media\\disk")).size(), away ? 3u : 0u);
+    if (away) {
+      ASSERT_EQ(f.result.failures.count, 1u) << FailureList(f.result.failures);
+      EXPECT_EQ(f.result.failures.items[0].action, FailureAction::kKeptNotMounted);
+      EXPECT_EQ(f.result.failures.items[0].path, "media\\disk");
+      EXPECT_EQ(f.result.heldNotMounted, 1u);
+    } else {
+      EXPECT_EQ(f.result.failures.count, 0u) << FailureList(f.result.failures);
+    }
+    EXPECT_EQ(Snapshot(victim), (Tree{"precious.txt=precious"}));
+    HostUnlink(links.back());
+    links.pop_back();
+    RemoveTree(f.S("media"));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, LinkKinds, testing::Values(1, 8), [](const auto& caseInfo) {
   return std::to_string(caseInfo.param) + "threads";
 });
