@@ -4,8 +4,24 @@
 #include <tuple>
 
 static bool Before(const Failure& a, const Failure& b) {
-  return std::tie(a.path, a.side, a.action, a.reason) <
-         std::tie(b.path, b.side, b.action, b.reason);
+  return std::tie(a.path, a.side, a.action, a.kind, a.error.kind, a.error.code, a.name) <
+         std::tie(b.path, b.side, b.action, b.kind, b.error.kind, b.error.code, b.name);
+}
+
+Failure MakeFailure(FailureAction action, FailureSide side, const std::string& path,
+                    FailureKind kind, const FsError& error) {
+  Failure failure;
+  failure.action = action;
+  failure.side = side;
+  failure.path = path;
+  failure.kind = kind;
+  failure.error = error;
+  return failure;
+}
+
+Failure FsFailure(FailureAction action, FailureSide side, const std::string& path,
+                  const FsError& error) {
+  return MakeFailure(action, side, path, error.kind, error);
 }
 
 void SortFailures(FailureReport& report) {

@@ -3,23 +3,17 @@
 // A folder is opened once and its entries are then addressed by name relative to it, so the
 // walks build no long paths in their hot loops and, where the platform allows, go deeper than
 // its path length limit. Nothing here reports to the user; every failure is a result, and
-// records why for FsErrorText.
+// records why for FsLastError.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/failures.h"
 #include "engine/stop.h"
 
 // An open folder. Opened by FsOpenRoot or FsOpenChild, released by FsClose. A folder is used by
 // one thread at a time: the one walking it, or the one it was handed to (FsHandOver).
 struct FsFolder;
-
-enum class FsKind {
-  kFile,
-  kFolder,  // a real folder, never a link to one
-  kLink,    // a symbolic link, judged and copied as itself
-  kOther,   // device, pipe, socket: never opened, never copied
-};
 
 // Answers of a query that must tell "not there" from "could not tell".
 enum class FsAnswer {
@@ -206,20 +200,11 @@ std::string FsRelativePath(FsFolder* folder, const std::string& name);
 // below its root, or the platform keeps its path whole anyway. Never looks further up than that.
 int FsPathIsShort(FsFolder* folder, int levels);
 
-// The platform's text for why the last failed operation above on this thread failed.
-std::string FsErrorText();
+// Why the last failed operation above on this thread failed.
+FsError FsLastError();
 
-// 1 when the last failed operation above on this thread was a folder left alone on purpose: a
-// mount whose answers can't be trusted by the user running the job.
-int FsErrorIsForeignMount();
-
-// 1 when the last failed copy above on this thread was a link that the target's disk cannot hold
-// (FAT, exFAT): the link is passed over, not a failure.
-int FsErrorIsNoLinks();
-
-// 1 when the last failed operation above on this thread failed because the disk (or the user's
-// quota on it) is full.
-int FsErrorIsDiskFull();
+// 1 when the error says the disk (or the user's quota on it) is full.
+int FsIsDiskFull(const FsError& error);
 
 // 1 for "." and "..", which a listing may hold and no walk ever judges.
 int IsDotName(const std::string& name);

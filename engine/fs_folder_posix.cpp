@@ -36,35 +36,25 @@ int FsFail(int error) {
   return -1;
 }
 
-std::string FsErrorText() {
-  if (fsError == kFsMoved) return "the folder was moved or replaced while the job ran";
-  if (fsError == kFsLinkRefused) return "the path leads through another user's link";
-  if (fsError == kFsForeignMount) {
-    return "another user's FUSE mount, which a job run by root does not enter";
+FsError FsLastError() {
+  static const struct {
+    int code;
+    FailureKind kind;
+  } kOwn[] = {{kFsMoved, FailureKind::kMoved},
+              {kFsLinkRefused, FailureKind::kLinkRefused},
+              {kFsForeignMount, FailureKind::kForeignMount},
+              {kFsChanged, FailureKind::kChanged},
+              {kFsFolderKept, FailureKind::kFolderKept},
+              {kFsNoLinks, FailureKind::kNoLinks},
+              {kFsNameRefused, FailureKind::kNameRefused}};
+  for (const auto& own : kOwn) {
+    if (fsError == own.code) return FsError{own.kind, 0};
   }
-  if (fsError == kFsChanged) return "the file changed while it was copied; the next run copies it";
-  if (fsError == kFsFolderKept) {
-    return "the backup's folder would go to another owner or be opened to more users, and it is "
-           "not empty: it stays as it is (emptied, it is made afresh)";
-  }
-  if (fsError == kFsNoLinks) return "the target disk cannot hold links";
-  if (fsError == kFsNameRefused) {
-    return "the target's disk does not take a name with any of : ? * \\ < > | \"";
-  }
-  char buffer[256];
-  return strerror_r(fsError, buffer, sizeof buffer);
+  return FsError{FailureKind::kSystem, fsError};
 }
 
-int FsErrorIsForeignMount() {
-  return fsError == kFsForeignMount;
-}
-
-int FsErrorIsNoLinks() {
-  return fsError == kFsNoLinks;
-}
-
-int FsErrorIsDiskFull() {
-  return fsError == ENOSPC || fsError == EDQUOT;
+int FsIsDiskFull(const FsError& error) {
+  return error.kind == FailureKind::kSystem && (error.code == ENOSPC || error.code == EDQUOT);
 }
 
 int IsAbsenceError(int error) {

@@ -48,7 +48,7 @@ struct FsFolder {
 // The folder's descriptor, reopened if it was closed; -1 when that fails.
 int FolderFd(FsFolder* folder);
 
-// Records why an operation failed, for FsErrorText; returns -1. kFsMoved stands for a folder
+// Records why an operation failed, for FsLastError; returns -1. kFsMoved stands for a folder
 // that could not be reopened as the one the walk had open.
 const int kFsMoved = -2;
 // Stands for a root refused because a link on its path belongs to another user.

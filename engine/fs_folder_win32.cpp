@@ -14,41 +14,15 @@ int FsFail(DWORD error) {
   return -1;
 }
 
-static std::string SystemMessage(DWORD error) {
-  wchar_t* message = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::string text = length != 0 && message != nullptr ? Utf8Text(message, length) : "";
-  if (message != nullptr) LocalFree(message);
-  while (!text.empty() &&
-         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
-    text.pop_back();
-  }
-  return text.empty() ? "error " + std::to_string(error) : text;
+FsError FsLastError() {
+  if (fsError == kErrorLinkOpensTarget) return FsError{FailureKind::kLinkOpensTarget, 0};
+  if (fsError == kErrorLeadsElsewhere) return FsError{FailureKind::kLeadsElsewhere, 0};
+  return FsError{FailureKind::kSystem, fsError};
 }
 
-int FsErrorIsForeignMount() {
-  return 0;
-}
-
-int FsErrorIsNoLinks() {
-  return 0;
-}
-
-int FsErrorIsDiskFull() {
-  return fsError == ERROR_DISK_FULL || fsError == ERROR_HANDLE_DISK_FULL;
-}
-
-std::string FsErrorText() {
-  if (fsError == kErrorLinkOpensTarget) {
-    return "it is a link, which this system opens as what it leads to, so it cannot be removed "
-           "as itself here and stays as it is";
-  }
-  if (fsError == kErrorLeadsElsewhere) {
-    return "it is not the entry listed there (a link or another folder was put in its place)";
-  }
-  return SystemMessage(fsError);
+int FsIsDiskFull(const FsError& error) {
+  return error.kind == FailureKind::kSystem &&
+         (error.code == ERROR_DISK_FULL || error.code == ERROR_HANDLE_DISK_FULL);
 }
 
 std::string FsRelativePath(FsFolder* folder, const std::string& name) {

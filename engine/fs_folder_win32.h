@@ -22,7 +22,7 @@ struct FsFolder {
   BY_HANDLE_FILE_INFORMATION identity = {};
 };
 
-// Records the error for FsErrorText; returns -1.
+// Records the error for FsLastError; returns -1.
 int FsFail(DWORD error);
 
 // 1 when the error of a failed open means there is really no such entry.

@@ -77,8 +77,9 @@ std::string JoinRelative(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + kSeparator + name;
 }
 
-void NoteKept(JobContext& job, const std::string& path, const std::string& why) {
-  NoteFailure(job, FailureAction::kKept, FailureSide::kTarget, path, why);
+void NoteKept(JobContext& job, const std::string& path, FailureKind why,
+              const FsError& error = FsError()) {
+  NoteFailure(job, MakeFailure(FailureAction::kKept, FailureSide::kTarget, path, why, error));
 }
 
 // 1 when the source, asked now, still lacks the entry: its folder is where it was and the name is
@@ -87,14 +88,13 @@ int StillAbsent(JobContext& job, Chain& source, const PendingDelete& pending) {
   FsAnswer reached;
   FsFolder* folder = OpenChain(source, pending.sourceFolder, reached);
   if (folder == nullptr || !FsStillThere(folder)) {
-    NoteKept(job, pending.target, "not deleted, the source folder is no longer where it was");
+    NoteKept(job, pending.target, FailureKind::kSourceFolderGone);
     return 0;
   }
   FsEntry entry;
   const FsAnswer answer = FsLookup(folder, pending.probe, entry);
   if (answer == FsAnswer::kFailed) {
-    NoteKept(job, pending.target,
-             "not deleted, the source could not be read (" + FsErrorText() + ")");
+    NoteKept(job, pending.target, FailureKind::kSourceUnreadable, FsLastError());
     return 0;
   }
   // Back in the source since it was judged: the next run judges it afresh.
@@ -113,8 +113,8 @@ void DeleteAll(JobContext& job) {
     // A target folder that went meanwhile took the entry with it.
     if (parent == nullptr) {
       if (reached == FsAnswer::kFailed) {
-        NoteFailure(job, FailureAction::kDelete, FailureSide::kTarget, pending.target,
-                    FsErrorText());
+        NoteFailure(job, FsFailure(FailureAction::kDelete, FailureSide::kTarget, pending.target,
+                                   FsLastError()));
       }
       continue;
     }
@@ -189,7 +189,8 @@ void NoteUnmounted(JobContext& job, const std::string& targetPath) {
       job.plan.push_back(PlannedAction{PlanAction::kKept, targetPath, 1, DeleteGuard::kNotMounted});
     }
   }
-  NoteFailure(job, FailureAction::kKeptNotMounted, FailureSide::kTarget, targetPath, "");
+  NoteFailure(job, FailureAction::kKeptNotMounted, FailureSide::kTarget, targetPath,
+              FailureKind::kNotMounted);
 }
 
 void HoldDelete(JobContext& job, PendingDelete pending) {
@@ -229,7 +230,8 @@ void CarryOutDeletes(JobContext& job) {
       }
     }
     job.heldMostOfTarget = count;
-    Failure failure{FailureAction::kKeptMostOfTarget, FailureSide::kTarget, "", ""};
+    Failure failure = MakeFailure(FailureAction::kKeptMostOfTarget, FailureSide::kTarget, "",
+                                  FailureKind::kMostOfTarget);
     failure.count = count;
     std::lock_guard<std::mutex> lock(job.lock);
     if (RecordFailure(job.failures, failure) && job.events != nullptr) {

@@ -26,32 +26,32 @@ int Stopped(const JobContext& job) {
   return StopRequested(*job.stop) || job.rootMoved.load(std::memory_order_relaxed);
 }
 
-void NoteFailure(JobContext& job, FailureAction action, FailureSide side, const std::string& path,
-                 const std::string& reason) {
-  const Failure failure{action, side, path, reason};
+void NoteFailure(JobContext& job, const Failure& failure) {
   std::lock_guard<std::mutex> hold(job.lock);
   if (RecordFailure(job.failures, failure) && job.events != nullptr) job.events->OnFailure(failure);
 }
 
-void NotePassedOver(JobContext& job, FailureSide side, const std::string& path,
-                    const std::string& reason) {
+void NoteFailure(JobContext& job, FailureAction action, FailureSide side, const std::string& path,
+                 FailureKind kind) {
+  NoteFailure(job, MakeFailure(action, side, path, kind));
+}
+
+void NotePassedOver(JobContext& job, FailureSide side, const std::string& path, FailureKind kind) {
   std::lock_guard<std::mutex> hold(job.lock);
-  RecordFailure(job.passedOver, Failure{FailureAction::kCopy, side, path, reason});
+  RecordFailure(job.passedOver, MakeFailure(FailureAction::kCopy, side, path, kind));
 }
 
 void NoteFsFailure(JobContext& job, FailureAction action, FailureSide side, FsFolder* folder,
                    const std::string& name) {
-  NoteFailure(job, action, side, folder == nullptr ? name : FsRelativePath(folder, name),
-              FsErrorText());
+  NoteFailure(job, FsFailure(action, side, folder == nullptr ? name : FsRelativePath(folder, name),
+                             FsLastError()));
 }
 
 static int InPlace(JobContext& job, FsFolder* folder, FailureSide side) {
   if (folder == nullptr || FsRootInPlace(folder)) return 1;
   // Told once, by the thread that found it first.
   if (job.rootMoved.exchange(1) == 0) {
-    NoteFailure(job, FailureAction::kStopped, side, "",
-                "the folder is no longer the one the job started with (a disk unmounted or the "
-                "folder replaced); nothing more was copied or deleted");
+    NoteFailure(job, FailureAction::kStopped, side, "", FailureKind::kRootMoved);
   }
   return 0;
 }
@@ -122,7 +122,7 @@ void ReportProgress(JobContext& job, FsFolder* source) {
 
 void NoteDiskFull(JobContext& job) {
   if (job.diskFull.exchange(1) != 0) return;
-  NoteFailure(job, FailureAction::kStopped, FailureSide::kTarget, "", "the disk is full");
+  NoteFailure(job, FailureAction::kStopped, FailureSide::kTarget, "", FailureKind::kDiskFull);
 }
 
 static FsFolder* OpenRoot(JobContext& job, const std::string& text, FailureSide side,
@@ -143,8 +143,8 @@ static void Finish(JobContext& job, int flush) {
   // One flush of the whole file system is far cheaper than one per file, and covers the folders
   // created and the entries deleted as well.
   if (flush && !job.dryRun && FsSync(job.target) != 0) {
-    NoteFailure(job, FailureAction::kCopy, FailureSide::kTarget, "",
-                "what the job wrote could not be made durable on the disk (" + FsErrorText() + ")");
+    NoteFailure(job, MakeFailure(FailureAction::kCopy, FailureSide::kTarget, "",
+                                 FailureKind::kNotDurable, FsLastError()));
   }
 }
 

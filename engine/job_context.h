@@ -60,15 +60,15 @@ struct JobContext {
 int Stopped(const JobContext& job);
 
 // Notes one failure and tells the caller's events.
+void NoteFailure(JobContext& job, const Failure& failure);
 void NoteFailure(JobContext& job, FailureAction action, FailureSide side, const std::string& path,
-                 const std::string& reason);
+                 FailureKind kind);
 
 // Notes an entry the walk leaves alone on purpose: listed in the result, no failure.
-void NotePassedOver(JobContext& job, FailureSide side, const std::string& path,
-                    const std::string& reason);
+void NotePassedOver(JobContext& job, FailureSide side, const std::string& path, FailureKind kind);
 
 // Notes the failure of the last file-system operation on the entry `name` of the folder (the
-// folder itself for an empty name), with the platform's reason. A null folder is the root.
+// folder itself for an empty name), with the platform's answer. A null folder is the root.
 void NoteFsFailure(JobContext& job, FailureAction action, FailureSide side, FsFolder* folder,
                    const std::string& name);
 

@@ -153,12 +153,10 @@ void DecideDelete(JobContext& job, const PruneLevel& level, const FsEntry& entry
 }
 
 // Notes a target entry that stays because the source could not say whether it has it.
-void NoteKept(JobContext& job, FsFolder* target, const std::string& name, const std::string& why) {
-  NoteFailure(job, FailureAction::kKept, FailureSide::kTarget, FsRelativePath(target, name), why);
-}
-
-std::string SourceUnreadable() {
-  return "not deleted, the source could not be read (" + FsErrorText() + ")";
+void NoteKept(JobContext& job, FsFolder* target, const std::string& name, FailureKind why,
+              const FsError& error = FsError()) {
+  NoteFailure(job, MakeFailure(FailureAction::kKept, FailureSide::kTarget,
+                               FsRelativePath(target, name), why, error));
 }
 
 // Lists a target folder for its level; a listing that ends early still has its entries judged.
@@ -198,7 +196,7 @@ struct PruneVisitor : LevelStack<PruneLevel> {
     const FsAnswer answer = SourceAnswer(level, entry.name, foldsCase, sourceName);
     if (answer == FsAnswer::kFailed) {
       // Unknown: neither deleted nor looked into.
-      NoteKept(job, level.target, entry.name, SourceUnreadable());
+      NoteKept(job, level.target, entry.name, FailureKind::kSourceUnreadable, FsLastError());
       return WalkStep::kPassed;
     }
     if (answer == FsAnswer::kAbsent) {
@@ -219,7 +217,7 @@ struct PruneVisitor : LevelStack<PruneLevel> {
     // A source file or link there leaves the child's source null: nothing can exist below it, and
     // such a pair stays with this thread, as its absences are confirmed in this level's folder.
     if (FsOpenChild(level.source, sourceName, &child.source) == FsAnswer::kFailed) {
-      NoteKept(job, level.target, entry.name, SourceUnreadable());
+      NoteKept(job, level.target, entry.name, FailureKind::kSourceUnreadable, FsLastError());
       ClosePair(child);
       return WalkStep::kPassed;
     }
@@ -244,7 +242,7 @@ struct PruneVisitor : LevelStack<PruneLevel> {
     ListTarget(job, level);
     if (HoldsEntries(level.entries, 1) && ListSource(level) == 0 &&
         !HoldsEntries(level.sourceNames, 0)) {
-      NoteKept(job, job.target, "", "not deleted, the source folder is empty");
+      NoteKept(job, job.target, "", FailureKind::kSourceEmpty);
       return 0;
     }
     return 1;

@@ -58,13 +58,11 @@ int LeftOutTwin(const JobContext& job, const std::vector<size_t>& kept, size_t i
 // Notes a source entry left out as a twin.
 void NoteTwin(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& entries, size_t index,
               const std::vector<size_t>& kept) {
-  const std::string& other = entries[kept[index]].name;
-  NoteFailure(
-      job, FailureAction::kCopy, FailureSide::kSource,
-      FsRelativePath(level.source, entries[index].name),
-      job.traits.foldsCase == kFsCaseUnknown
-          ? "not copied while it is unknown whether the target's disk tells it from " + other
-          : "another source name, " + other + ", is the same name on the target");
+  Failure failure = MakeFailure(
+      FailureAction::kCopy, FailureSide::kSource, FsRelativePath(level.source, entries[index].name),
+      job.traits.foldsCase == kFsCaseUnknown ? FailureKind::kTwinCaseUnknown : FailureKind::kTwin);
+  failure.name = entries[kept[index]].name;
+  NoteFailure(job, failure);
 }
 
 // While the folding of case is unknown, learns it from a name the walk has just written.
@@ -133,8 +131,11 @@ void MatchSpelling(JobContext& job, CopyLevel& level, const std::string& name) {
   if (stored.empty() || stored == name) return;
   if (job.dryRun || !RootsInPlace(job)) return;
   if (FsRenameCase(level.target, stored, name) != 0) {
-    NoteFailure(job, FailureAction::kCopy, FailureSide::kSource, FsRelativePath(level.source, name),
-                "the target keeps it as " + stored + " (" + FsErrorText() + ")");
+    Failure failure =
+        MakeFailure(FailureAction::kCopy, FailureSide::kSource, FsRelativePath(level.source, name),
+                    FailureKind::kCaseKept, FsLastError());
+    failure.name = stored;
+    NoteFailure(job, failure);
   }
 }
 
@@ -150,19 +151,14 @@ int CopyDecision(JobContext& job, CopyLevel& level, const FsEntry& source, FsEnt
   return CompareWriteTimes(source.time, counterpart.time, job.rule);
 }
 
-const char* KindText(FsKind kind) {
-  if (kind == FsKind::kFolder) return "a folder";
-  if (kind == FsKind::kLink) return "a link";
-  if (kind == FsKind::kOther) return "a special file";
-  return "a file";
-}
-
 // Notes a target entry that stays although the source has an entry of another kind there.
 void NoteKindKept(JobContext& job, FsFolder* target, const std::string& name, FsKind targetKind,
                   FsKind sourceKind) {
-  NoteFailure(job, FailureAction::kKept, FailureSide::kTarget, FsRelativePath(target, name),
-              std::string("the target has ") + KindText(targetKind) + " where the source has " +
-                  KindText(sourceKind) + "; only Synchronize Target replaces it");
+  Failure failure = MakeFailure(FailureAction::kKept, FailureSide::kTarget,
+                                FsRelativePath(target, name), FailureKind::kKindDiffers);
+  failure.targetKind = targetKind;
+  failure.sourceKind = sourceKind;
+  NoteFailure(job, failure);
 }
 
 // Deletes the target's entry of another kind so that the source's can take its place, with the
@@ -267,7 +263,7 @@ void CopyEntry(JobContext& job, CopyLevel& level, const FsEntry& listed) {
   const int copied = FsCopy(level.source, entry, level.target, *job.stop);
   if (copied == kFsCopyWithoutStreams) {
     NotePassedOver(job, FailureSide::kSource, FsRelativePath(level.source, entry.name),
-                   "named streams not copied, the target's disk cannot hold them");
+                   FailureKind::kStreamsDropped);
   }
   if (copied == 0 || copied == kFsCopyWithoutStreams) {
     AddToCounts(job, JobCounts{.filesCopied = 1, .bytesCopied = static_cast<uint64_t>(entry.size)});
@@ -275,13 +271,14 @@ void CopyEntry(JobContext& job, CopyLevel& level, const FsEntry& listed) {
   } else if (copied == -1 && !Stopped(job)) {
     // A copy cut short by a stop is the stop's doing, not a failure.
     if (!RootsInPlace(job)) return;
-    if (FsErrorIsDiskFull()) {
+    const FsError error = FsLastError();
+    if (FsIsDiskFull(error)) {
       NoteDiskFull(job);
       return;
     }
-    if (FsErrorIsNoLinks()) {
+    if (error.kind == FailureKind::kNoLinks) {
       NotePassedOver(job, FailureSide::kSource, FsRelativePath(level.source, entry.name),
-                     FsErrorText());
+                     FailureKind::kNoLinks);
       return;
     }
     NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
@@ -299,7 +296,7 @@ void CopyFilesOf(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& 
     if (entry.kind == FsKind::kFolder || entry.kind == FsKind::kOther) continue;
     if (entry.kind == FsKind::kLink && !job.traits.keepsLinks) {
       NotePassedOver(job, FailureSide::kSource, FsRelativePath(level.source, entry.name),
-                     "link, not followed");
+                     FailureKind::kLinkNotFollowed);
       continue;
     }
     if (LeftOutTwin(job, kept, i)) {
@@ -417,7 +414,7 @@ FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string&
   if (job.dryRun) return PlanCreate(job, level, name, created);
   if (!RootsInPlace(job)) return nullptr;
   if (FsCreateFolder(target, name) != 0) {
-    if (FsErrorIsDiskFull()) {
+    if (FsIsDiskFull(FsLastError())) {
       NoteDiskFull(job);
     } else {
       NoteFsFailure(job, FailureAction::kCreate, FailureSide::kTarget, target, name);
@@ -434,7 +431,7 @@ FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string&
   if (opened == FsAnswer::kAbsent) {
     // No error of the system's to tell: another program took the name away at once.
     NoteFailure(job, FailureAction::kCreate, FailureSide::kTarget, FsRelativePath(target, name),
-                "the new folder was removed or replaced as soon as it was created");
+                FailureKind::kNewFolderGone);
   }
   return folder;
 }
@@ -469,7 +466,8 @@ struct CopyVisitor : LevelStack<CopyLevel> {
     if (sourceState != FsAnswer::kFound) {
       // Absent: gone or replaced by a link since the listing, nothing to copy.
       if (sourceState == FsAnswer::kFailed) {
-        NoteFsFailure(job, FsErrorIsForeignMount() ? FailureAction::kKept : FailureAction::kList,
+        const int foreign = FsLastError().kind == FailureKind::kForeignMount;
+        NoteFsFailure(job, foreign ? FailureAction::kKept : FailureAction::kList,
                       FailureSide::kSource, level.source, entry.name);
       }
       ClosePair(child);

@@ -1,6 +1,7 @@
 #include "job/failure_text.h"
 
 #include "engine/paths.h"
+#include "job/failure_words.h"
 #include "job/run_record.h"
 #include "job/shown_name.h"
 
@@ -30,19 +31,17 @@ std::string FailureLine(const Failure& failure, const std::string& sourceRoot,
     return "kept " + std::to_string(failure.count) + " entries in " + root +
            ": the source lacks most of the backup; run plivex x --confirm-deletes to delete them";
   }
-  const std::string reason = failure.action == FailureAction::kKeptNotMounted
-                                 ? "not deleted, the disk mounted here is not mounted"
-                                 : failure.reason;
   // The roots are the user's own settings; what lies below them, and the reasons that quote
   // names, come from the disks.
   return kActionWords[static_cast<int>(failure.action)] + FullPath(root, ShownName(failure.path)) +
-         ": " + ShownName(reason);
+         ": " + ShownName(FailureReason(failure));
 }
 
 std::string PassedOverLine(const Failure& item, const std::string& sourceRoot,
                            const std::string& targetRoot) {
   const std::string& root = item.side == FailureSide::kSource ? sourceRoot : targetRoot;
-  return "passed over " + FullPath(root, ShownName(item.path)) + ": " + ShownName(item.reason);
+  return "passed over " + FullPath(root, ShownName(item.path)) + ": " +
+         ShownName(FailureReason(item));
 }
 
 std::string FailureMessage(const FailureReport& report, const std::string& sourceRoot,

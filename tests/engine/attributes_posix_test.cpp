@@ -138,9 +138,8 @@ TEST(Attributes, AFileThatGrowsWhileCopiedIsReportedAndCopiedNextRun) {
   ASSERT_EQ(held, 1) << "the job never reached a copy";
   ASSERT_EQ(FailureLines(f.result.failures).size(), 1u) << FailureList(f.result.failures);
   EXPECT_EQ(f.result.failures.items[0].path, "grows");
-  EXPECT_NE(f.result.failures.items[0].reason.find("changed while it was copied"),
-            std::string::npos)
-      << f.result.failures.items[0].reason;
+  EXPECT_EQ(f.result.failures.items[0].kind, FailureKind::kChanged)
+      << FailureList(f.result.failures);
   EXPECT_EQ(ReadFile(f.T("grows")), "old copy");
   EXPECT_EQ(CopyTempVisible(f.target), 0);
   std::filesystem::resize_file(f.S("grows"), 2 << 20);

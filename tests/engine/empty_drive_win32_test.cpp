@@ -48,7 +48,7 @@ TEST(EmptyDrive, AsTheSourceItKeepsTheBackup) {
   EXPECT_EQ(Snapshot(f.target), (Tree{"backup.txt=backup", "folder/"}));
   const FailureReport& report = f.result.failures;
   ASSERT_EQ(report.items.size(), 1u) << FailureList(report);
-  EXPECT_EQ(report.items[0].action, FailureAction::kKept) << report.items[0].reason;
+  EXPECT_EQ(report.items[0].action, FailureAction::kKept) << FailureList(report);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(Failures, TenThousandAreKeptFirstByPathAndTheRestCounted) {
   for (int i = noted - 1; i >= 0; --i) {
     Failure failure;
     failure.path = std::to_string(100000 + i);
-    failure.reason = "reason";
+    failure.kind = FailureKind::kSystem;
     added += RecordFailure(record, failure);
     // The same item twice in a row is one failure.
     added += RecordFailure(record, failure);
@@ -75,7 +75,7 @@ TEST(Failures, KindChangesWithoutSynchronizeStayAndAreNotedOnEveryRun) {
     for (const Failure& failure : f.result.failures.items) {
       EXPECT_EQ(failure.action, FailureAction::kKept) << failure.path;
       EXPECT_EQ(failure.side, FailureSide::kTarget) << failure.path;
-      noted.push_back(failure.path + ": " + failure.reason);
+      noted.push_back(failure.path + ": " + FailureReason(failure));
     }
     // In the listing's order, which the platform chooses.
     std::sort(noted.begin(), noted.end());

@@ -18,6 +18,7 @@
 #include "engine/fold_name.h"
 #include "engine/job.h"
 #include "engine/paths.h"
+#include "job/failure_words.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void SetTime(const std::string& path, int64_t seconds, long nanos) {
 std::vector<std::string> FailureTexts(const JobResult& result) {
   std::vector<std::string> texts;
   for (const Failure& failure : result.failures.items)
-    texts.push_back(failure.path + ": " + failure.reason);
+    texts.push_back(failure.path + ": " + FailureReason(failure));
   return texts;
 }
 
@@ -324,7 +325,8 @@ TEST_P(UsbDisk, ALinkTheDiskCannotHoldIsPassedOverNotFailed) {
     } else {
       ASSERT_EQ(result.passedOver.items.size(), 1u) << "run " << run;
       EXPECT_EQ(result.passedOver.items[0].path, "shortcut");
-      EXPECT_EQ(result.passedOver.items[0].reason, "the target disk cannot hold links");
+      EXPECT_EQ(result.passedOver.items[0].kind, FailureKind::kNoLinks);
+      EXPECT_EQ(FailureReason(result.passedOver.items[0]), "the target disk cannot hold links");
       EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(T("shortcut"))));
     }
   }

@@ -6,6 +6,7 @@
 #include "common/sandbox.h"
 #include "engine/job.h"
 #include "engine/paths.h"
+#include "job/failure_words.h"
 
 struct WalkFixture {
   Sandbox box;
@@ -48,7 +49,7 @@ struct WalkFixture {
 // Every failure noted, with its reason, for the message of a check that expects none.
 inline std::string FailureList(const FailureReport& report) {
   std::string text;
-  for (const Failure& item : report.items) text += item.path + ": " + item.reason + "\n";
+  for (const Failure& item : report.items) text += item.path + ": " + FailureReason(item) + "\n";
   return text;
 }
 
@@ -58,7 +59,7 @@ inline std::vector<std::string> FailureLines(const FailureReport& report) {
   for (const Failure& failure : report.items) {
     lines.push_back(std::to_string(static_cast<int>(failure.action)) + " " +
                     std::to_string(static_cast<int>(failure.side)) + " " + failure.path + ": " +
-                    failure.reason);
+                    FailureReason(failure));
   }
   return lines;
 }
