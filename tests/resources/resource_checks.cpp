@@ -38,7 +38,9 @@ const char* const kPageFragments[] = {
     "<li><b>Auto Exit</b> - Causes Plivex to exit after processing.</li><br><br>",
     "<b>Command Line:</b><br><br>Once configured, you can backup automatically by invoking <b>",
     nullptr,  // the program's command
-    "</b> from a shortcut or script.<br><br>",
+    "</b> from a shortcut or script. Adding <b>--dry-run</b> (or <b>-n</b>) only lists what "
+    "that run would do and changes nothing; the Windows program writes the list to Plivex.log "
+    "beside it.<br><br>",
     "<b>License:</b><br><br>Copyright (C) 2026 Plivex Project. No warranties expressed or "
     "implied. Use this software at your own risk.<br><br><b>",
     "</b><br><br><a href=\"https://plivex.example.org/\" target=\"_blank\">",
