@@ -46,13 +46,19 @@ int IsAutomaticArgument(const std::string& argument) {
   return ToLowerAscii(argument) == "x";
 }
 
-int IsPreviewCommand(const std::string& commandLine) {
+int AutomaticRunOption(const std::string& commandLine, std::initializer_list<const char*> names) {
   const std::vector<std::string> arguments = CommandArguments(commandLine);
   if (arguments.size() < 3 || !IsAutomaticArgument(arguments[1])) return 0;
   for (size_t i = 2; i < arguments.size(); ++i) {
-    if (arguments[i] == "-n" || arguments[i] == "--dry-run") return 1;
+    for (const char* name : names) {
+      if (arguments[i] == name) return 1;
+    }
   }
   return 0;
+}
+
+int IsPreviewCommand(const std::string& commandLine) {
+  return AutomaticRunOption(commandLine, {"-n", "--dry-run"});
 }
 
 StartCommand ReadCommandLine(int argc, const char* const* argv) {

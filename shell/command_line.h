@@ -1,5 +1,6 @@
 #pragma once
 // Reading the command line. Pure functions over the text, so they build without the platform.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ std::string ToLowerAscii(const std::string& text);
 
 // 1 when the argument asks for an automatic run: "x" in either case.
 int IsAutomaticArgument(const std::string& argument);
+
+// 1 when a Windows command line starts an automatic run ("x" first) and names one of the options
+// among the arguments after it.
+int AutomaticRunOption(const std::string& commandLine, std::initializer_list<const char*> names);
 
 // 1 when a Windows command line asks for a preview: "x" first, then "-n" or "--dry-run" among the
 // arguments after it.

@@ -97,6 +97,8 @@ void CreateMainWindow() {
   // Known before the single-instance test, whose message must not wait for nobody either.
   const std::string argument = ToLowerAscii(GetCommandArgument(GetCommandLineA(), 1));
   if (argument == "x") appState.automaticRun = 1;
+  // An automatic run asks nobody: deletes that would take most of the target wait for this.
+  appState.confirmDeletes = AutomaticRunOption(GetCommandLineA(), {"--confirm-deletes"});
   // WM_CREATE runs the single-instance test inside this call; a second instance ends there.
   const HWND window = CreateWindowExA(0, "Plivex", "Plivex", kMainStyle, 0, 0, 248, 162, nullptr,
                                       nullptr, moduleInstance, nullptr);

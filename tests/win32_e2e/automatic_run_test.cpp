@@ -202,4 +202,44 @@ TEST_F(AcceptedAutomaticRun, MinimizeOnUseShowsTheWindowMinimizedAndLeavesItSo) 
   EXPECT_TRUE(IsWindowVisible(window));
 }
 
+// Nobody answers an automatic run: deletes that would take most of the target are kept, with the
+// exit status and the record telling so, until the run is started with --confirm-deletes.
+TEST(AutomaticRunDeletes, MostOfTheTargetGoesOnlyWithConfirmDeletes) {
+  Sandbox box;
+  const std::string source = box.Path("source\\");
+  const std::string target = box.Path("target\\");
+  MakeFolders(source);
+  MakeFolders(target);
+  WriteTextFile(source + "only.txt", "only");
+  for (int i = 10; i < 34; ++i) WriteTextFile(target + "old" + std::to_string(i) + ".txt", "old");
+  WriteTextFile(box.Path("Plivex.ini"), SettingsText(1, 0, 1, source, target));
+  const std::string exe = PlivexProcess::InstallExe(box.Path(""));
+  const struct {
+    const char* arguments;
+    DWORD status;
+    int oldLeft;
+  } runs[] = {
+      {"x", 1, 24},
+      {"x --confirm-deletes-not", 1, 24},
+      {"x --confirm-deletes", 0, 0},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.arguments);
+    PlivexProcess plivex;
+    ASSERT_TRUE(plivex.Start(exe, run.arguments));
+    DWORD code = 99;
+    ASSERT_TRUE(plivex.WaitForExit(code, 60000));
+    EXPECT_EQ(code, run.status);
+    int left = 0;
+    for (int i = 10; i < 34; ++i) left += FileExists(target + "old" + std::to_string(i) + ".txt");
+    EXPECT_EQ(left, run.oldLeft);
+    EXPECT_EQ(ReadTextFile(target + "only.txt"), "only") << "copies go ahead either way";
+    const std::string record = ReadTextFile(box.Path("Plivex.log"));
+    EXPECT_EQ(record.find("Entries deleted: " + std::to_string(24 - run.oldLeft) + "\n") !=
+                  std::string::npos,
+              true)
+        << record;
+  }
+}
+
 }  // namespace
