@@ -172,9 +172,9 @@ uint64_t FsTakeDeletedCount() {
   return count;
 }
 
-int FsDelete(FsFolder* folder, const std::string& name) {
-  const int fd = FolderFd(folder);
+int FsDelete(FsFolder* folder, const std::string& name, FsError& error) {
+  const int fd = FolderFd(folder, error);
   if (fd < 0) return -1;
-  const int error = DeleteTreeAt(fd, name.c_str());
-  return error == 0 ? 0 : FsFail(error);
+  const int code = DeleteTreeAt(fd, name.c_str());
+  return code == 0 ? 0 : FsFail(error, code);
 }

@@ -119,14 +119,14 @@ int DeleteTree(const std::wstring& path, const std::wstring& expected, DWORD& er
   return result;
 }
 
-int FsDelete(FsFolder* folder, const std::string& name) {
+int FsDelete(FsFolder* folder, const std::string& name, FsError& failed) {
   // Never the folder itself or anything above it, whatever a caller hands over.
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of("\\/") != std::string::npos) {
-    return FsFail(ERROR_INVALID_NAME);
+    return FsFail(failed, ERROR_INVALID_NAME);
   }
   const std::wstring wideName = WideText(name);
   const std::wstring expected = folder->final.empty() ? folder->final : folder->final + wideName;
   DWORD error = 0;
-  return DeleteTree(folder->wide + wideName, expected, error) == 0 ? 0 : FsFail(error);
+  return DeleteTree(folder->wide + wideName, expected, error) == 0 ? 0 : FsFail(failed, error);
 }

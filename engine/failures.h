@@ -72,6 +72,8 @@ enum class FailureKind {
 struct FsError {
   FailureKind kind = FailureKind::kNone;
   int64_t code = 0;
+  // Of an operation on both roots (a copy, its owner and bits): the one that refused.
+  FailureSide side = FailureSide::kSource;
 };
 
 struct Failure {

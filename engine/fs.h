@@ -2,8 +2,8 @@
 // The file-system operations the walks are built on, one implementation per platform.
 // A folder is opened once and its entries are then addressed by name relative to it, so the
 // walks build no long paths in their hot loops and, where the platform allows, go deeper than
-// its path length limit. Nothing here reports to the user; every failure is a result, and
-// records why for FsLastError.
+// its path length limit. Nothing here reports to the user; every failure is a result, and the
+// functions that can fail say why in their last argument (left as it was when they succeed).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,17 +71,14 @@ const int kFsCaseUnknown = -1;
 
 // Opens a folder by its path text; null when it is no folder or can't be opened. Where the
 // platform has owners, a job run by root follows no link on the way that belongs to another user
-// (see FsRootRefused), and the folder opened is the one the path led to when it was judged.
-FsFolder* FsOpenRoot(const std::string& path);
-
-// 1 when the last FsOpenRoot on this thread failed because a link on the path belongs to neither
-// root nor the running user, and the job runs as root.
-int FsRootRefused();
+// (the error is then FailureKind::kLinkRefused), and the folder opened is the one the path led to
+// when it was judged.
+FsFolder* FsOpenRoot(const std::string& path, FsError& error);
 
 // Opens the subfolder `name` of `parent` into *child. FsAnswer::kAbsent when there is no entry of
 // that name or it is not a real folder (nothing can exist below it), FsAnswer::kFailed when it
 // can't be opened.
-FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child);
+FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child, FsError& error);
 
 // Releases a folder opened above; a null folder is ignored. Within one thread's walk, children
 // are closed before their parent.
@@ -107,17 +104,18 @@ int FsFitDescriptors(int threads);
 // text. With `fileTimes` the statuses of all entries but folders are read (where the platform's
 // listing does not hold them anyway, it takes a query per entry). 0, or -1 when the
 // folder can't be listed (entries then holds what was read before the failure).
-int FsList(FsFolder* folder, int trimmed, int fileTimes, std::vector<FsEntry>& entries);
+int FsList(FsFolder* folder, int trimmed, int fileTimes, std::vector<FsEntry>& entries,
+           FsError& error);
 
 // 1 when the trimmed and the untrimmed listing pattern of this folder differ.
 int FsTrimChangesListing(FsFolder* folder);
 
 // Looks up one entry by name (kind and time filled when found).
-FsAnswer FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry);
+FsAnswer FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry, FsError& error);
 
 // Creates one folder level, with no rights for anyone but the running user until FsMatchFolder
 // gives it its own: 0, or -1 when the name is taken or creation fails.
-int FsCreateFolder(FsFolder* parent, const std::string& name);
+int FsCreateFolder(FsFolder* parent, const std::string& name, FsError& error);
 
 // Copies a file or link of `source` (as listed) to the same name in `target`, keeping its
 // last-write time. The old target entry is replaced only by a complete copy, and only while both
@@ -126,10 +124,11 @@ int FsCreateFolder(FsFolder* parent, const std::string& name);
 // opened (deleted while the job ran: nothing to back up). A requested `stop` cuts the copy short
 // with -1. The entry's kind and name are all it needs; a copy made sets its size to what it copied.
 // kFsCopyWithoutStreams for a copy made whole but for the file's named streams, which the
-// target's disk cannot hold (Windows).
+// target's disk cannot hold (Windows). A failure's error says which root refused: the source that
+// could not be read, or the target that could not be written.
 const int kFsCopyVanished = 1;
 const int kFsCopyWithoutStreams = 3;
-int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& stop);
+int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& stop, FsError& error);
 
 // Owners and permission bits, where the platform keeps them (POSIX; the Windows functions do
 // nothing). A copy gets what `cp -a` by the same user gives: the source's owner, group and bits
@@ -145,15 +144,17 @@ int FsAttributesMatch(FsFolder* source, FsFolder* target, const FsEntry& entry,
 // Gives the target's entry of the same name the bits of a copy of `entry` in place where that
 // opens it to nobody it was closed to, without copying its data. 0, -1, or kFsCopyAgain when only
 // a fresh copy can: the entry has other names too, is no longer of the entry's kind, would go to
-// another owner, would be opened wider than root left it, or has other extended attributes.
+// another owner, would be opened wider than root left it, or has other extended attributes. A
+// failure's error says which root refused, as FsCopy's.
 const int kFsCopyAgain = 2;
-int FsMatchAttributes(FsFolder* source, const FsEntry& entry, FsFolder* target);
+int FsMatchAttributes(FsFolder* source, const FsEntry& entry, FsFolder* target, FsError& error);
 
 // Gives the target folder the owner, group, bits and extended attributes a copy of the source
 // folder gets. `created` for a folder the job has just made (with no rights for anyone else),
 // which gets its bits also on a disk that stores no owners. A folder that would go to another
-// owner or be opened wider than root left it is changed only when empty. 0, or -1.
-int FsMatchFolder(FsFolder* source, FsFolder* target, int created);
+// owner or be opened wider than root left it is changed only when empty. 0, or -1 with the root
+// that refused in the error, as FsMatchAttributes.
+int FsMatchFolder(FsFolder* source, FsFolder* target, int created, FsError& error);
 
 // What the file system holding the folder keeps (see FsTraits). Asked once per job before any
 // walk: it also settles what the copies learn of the root, so that threads only read it.
@@ -169,11 +170,11 @@ int FsLearnCase(FsFolder* folder, const std::string& written);
 // letter case, keeping its last-write time. On Linux it goes through a temporary name, since the
 // kernel takes a rename to the same name in other letters for no change at all. 0, or -1 with the
 // entry under its old name.
-int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to);
+int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to, FsError& error);
 
 // Deletes the entry `name` of the folder, a folder with everything inside; never follows a link.
 // 0, or -1 when anything of it stays.
-int FsDelete(FsFolder* folder, const std::string& name);
+int FsDelete(FsFolder* folder, const std::string& name, FsError& error);
 
 // The entries FsDelete removed on this thread since the last call (a folder and all inside it,
 // each counted), and starts the count again.
@@ -190,7 +191,7 @@ int FsRootInPlace(FsFolder* folder);
 
 // Makes everything written to the folder's file system durable: 0, or -1. A no-op where the
 // platform's own copy is left to finish writing in its own time.
-int FsSync(FsFolder* folder);
+int FsSync(FsFolder* folder, FsError& error);
 
 // The path of the entry `name` of the folder relative to the root it was opened below, with the
 // platform's separators; an empty name gives the folder's own relative path.
@@ -199,9 +200,6 @@ std::string FsRelativePath(FsFolder* folder, const std::string& name);
 // 1 when FsRelativePath of the folder costs next to nothing: the folder is no more than `levels`
 // below its root, or the platform keeps its path whole anyway. Never looks further up than that.
 int FsPathIsShort(FsFolder* folder, int levels);
-
-// Why the last failed operation above on this thread failed.
-FsError FsLastError();
 
 // 1 when the error says the disk (or the user's quota on it) is full.
 int FsIsDiskFull(const FsError& error);

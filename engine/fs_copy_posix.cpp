@@ -81,17 +81,22 @@ int RootsStillThere(FsFolder* source, FsFolder* target) {
   return FsRootInPlace(target) && FsRootInPlace(source);
 }
 
+// 1 for an error that only the writing side of a copy of bytes gives.
+static int WritingFailed(int code) {
+  return code == ENOSPC || code == EDQUOT || code == EFBIG || code == EROFS;
+}
+
 static int CopyRegular(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsFolder* target,
-                       int targetFolderFd, const JobStop& stop) {
+                       int targetFolderFd, const JobStop& stop, FsError& error) {
   const int from =
       openat(sourceFolderFd, entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   // Gone, or no longer a file (a link or a folder in its place): the file listed has vanished.
-  if (from < 0) return errno == ENOENT || errno == ELOOP ? kFsCopyVanished : FsFail(errno);
+  if (from < 0) return errno == ENOENT || errno == ELOOP ? kFsCopyVanished : FsFail(error, errno);
   struct stat st;
   const int statError = fstat(from, &st) != 0 ? errno : 0;
   if (statError != 0 || !S_ISREG(st.st_mode)) {
     close(from);
-    return statError != 0 ? FsFail(statError) : kFsCopyVanished;
+    return statError != 0 ? FsFail(error, statError) : kFsCopyVanished;
   }
   entry.size = static_cast<int64_t>(st.st_size);
   // The data goes into a file without a name; it gets one only once it is complete.
@@ -104,23 +109,31 @@ static int CopyRegular(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsF
     to = CreateNamedTemp(targetFolderFd, tempName);
     named = 1;
   }
-  // The first failure's errno, kept past the clean-up calls that follow it.
-  int error = to < 0 ? errno : 0;
-  if (error == 0 && CopyData(from, to, st, stop) != 0)
-    error = StopRequested(stop) ? ECANCELED : errno;
+  // The first failure's errno, kept past the clean-up calls that follow it, and whether it was
+  // the source's (reading it) or the target's (all else).
+  int code = to < 0 ? errno : 0;
+  int sourceFailed = 0;
+  if (code == 0 && CopyData(from, to, st, stop) != 0) {
+    code = StopRequested(stop) ? ECANCELED : errno;
+    sourceFailed = !WritingFailed(code);
+  }
   // A file written to while it was read makes a copy of no version at all: the old copy stays,
   // and the next run finds the source later than it.
   struct stat after;
-  if (error == 0 && fstat(from, &after) == 0 &&
+  if (code == 0 && fstat(from, &after) == 0 &&
       (after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec ||
        after.st_mtim.tv_nsec != st.st_mtim.tv_nsec)) {
-    error = kFsChanged;
+    code = kFsChanged;
+    sourceFailed = 1;
   }
-  if (error == 0) error = SetCopyAttributes(target, MountFactsOf(from), to, from, st);
+  if (code == 0) code = SetCopyAttributes(target, MountFactsOf(from), to, from, st);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (error == 0 && futimens(to, times) != 0) error = errno;
-  if (error == 0 && !RootsStillThere(source, target)) error = kFsMoved;
-  if (error == 0 && !named) {
+  if (code == 0 && futimens(to, times) != 0) code = errno;
+  if (code == 0 && !RootsStillThere(source, target)) {
+    code = kFsMoved;
+    sourceFailed = 1;
+  }
+  if (code == 0 && !named) {
     // A complete file under the final name in one step where the target had none.
     if (LinkFile(to, targetFolderFd, entry.name.c_str()) == 0) {
       close(to);
@@ -136,41 +149,41 @@ static int CopyRegular(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsF
       return kCopyAgainNamed;
     }
     if (linkError != EEXIST) {
-      error = linkError;
+      code = linkError;
     } else if (LinkTemp(to, targetFolderFd, tempName) != 0) {
-      error = errno;
+      code = errno;
     }
   }
-  if (error != 0 && named && to >= 0) unlinkat(targetFolderFd, tempName.c_str(), 0);
+  if (code != 0 && named && to >= 0) unlinkat(targetFolderFd, tempName.c_str(), 0);
   if (to >= 0) close(to);
   close(from);
-  if (error != 0) return FsFail(error);
-  if (StopRequested(stop)) error = ECANCELED;
-  if (error == 0 &&
+  if (code != 0) return sourceFailed ? FsFail(error, code) : FsFailTarget(error, code);
+  if (StopRequested(stop)) code = ECANCELED;
+  if (code == 0 &&
       renameat(targetFolderFd, tempName.c_str(), targetFolderFd, entry.name.c_str()) != 0) {
-    error = CreationError(errno, entry.name);
+    code = CreationError(errno, entry.name);
   }
-  if (error != 0) {
+  if (code != 0) {
     unlinkat(targetFolderFd, tempName.c_str(), 0);
-    return FsFail(error);
+    return FsFailTarget(error, code);
   }
   KeepWriteTime(target, targetFolderFd, entry.name.c_str(), st);
   return 0;
 }
 
 static int CopyLink(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsFolder* target,
-                    int targetFolderFd) {
+                    int targetFolderFd, FsError& error) {
   struct stat st;
   if (fstatat(sourceFolderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT ? kFsCopyVanished : FsFail(errno);
+    return errno == ENOENT ? kFsCopyVanished : FsFail(error, errno);
   }
   if (!S_ISLNK(st.st_mode)) return kFsCopyVanished;
   entry.size = static_cast<int64_t>(st.st_size);
   std::vector<char> text(static_cast<size_t>(st.st_size) + 2);
   const ssize_t length = readlinkat(sourceFolderFd, entry.name.c_str(), text.data(), text.size());
   // A link that grew since its lstat is read again on the next run.
-  if (length < 0) return FsFail(errno);
-  if (static_cast<size_t>(length) >= text.size()) return FsFail(EAGAIN);
+  if (length < 0) return FsFail(error, errno);
+  if (static_cast<size_t>(length) >= text.size()) return FsFail(error, EAGAIN);
   text[static_cast<size_t>(length)] = '\0';
   std::string tempName;
   int made = 0;
@@ -180,45 +193,48 @@ static int CopyLink(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsFold
       made = 1;
     } else if (errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP) {
       // The kernel's FAT says EPERM, FUSE drivers of FAT and exFAT ENOSYS.
-      return FsFail(kFsNoLinks);
+      return FsFailTarget(error, kFsNoLinks);
     } else if (errno != EEXIST) {
-      return FsFail(errno);
+      return FsFailTarget(error, errno);
     }
   }
-  if (!made) return FsFail(EEXIST);
+  if (!made) return FsFailTarget(error, EEXIST);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  int error = SetLinkOwner(target, SourceMountFacts(source), targetFolderFd, tempName.c_str(), st);
-  if (error == 0 && !RootsStillThere(source, target)) error = kFsMoved;
-  if (error == 0 &&
+  int code = SetLinkOwner(target, SourceMountFacts(source), targetFolderFd, tempName.c_str(), st);
+  if (code == 0 && !RootsStillThere(source, target)) code = kFsMoved;
+  if (code == 0 &&
       (utimensat(targetFolderFd, tempName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 ||
        renameat(targetFolderFd, tempName.c_str(), targetFolderFd, entry.name.c_str()) != 0)) {
-    error = errno;
+    code = errno;
   }
-  if (error != 0) {
+  if (code != 0) {
     unlinkat(targetFolderFd, tempName.c_str(), 0);
-    return FsFail(error);
+    return code == kFsMoved ? FsFail(error, code) : FsFailTarget(error, code);
   }
   KeepWriteTime(target, targetFolderFd, entry.name.c_str(), st);
   return 0;
 }
 
-int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& stop) {
-  const int sourceFd = FolderFd(source);
-  const int targetFd = FolderFd(target);
-  if (sourceFd < 0 || targetFd < 0) return -1;
+int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& stop,
+           FsError& error) {
+  const int sourceFd = FolderFd(source, error);
+  if (sourceFd < 0) return -1;
+  const int targetFd = TargetFolderFd(target, error);
+  if (targetFd < 0) return -1;
   if (entry.kind == FsKind::kFile) {
-    const int result = CopyRegular(sourceFd, entry, source, target, targetFd, stop);
+    const int result = CopyRegular(sourceFd, entry, source, target, targetFd, stop, error);
     if (result != kCopyAgainNamed) return result;
-    return CopyRegular(sourceFd, entry, source, target, targetFd, stop);
+    return CopyRegular(sourceFd, entry, source, target, targetFd, stop, error);
   }
-  if (entry.kind == FsKind::kLink) return CopyLink(sourceFd, entry, source, target, targetFd);
-  return FsFail(EINVAL);
+  if (entry.kind == FsKind::kLink)
+    return CopyLink(sourceFd, entry, source, target, targetFd, error);
+  return FsFail(error, EINVAL);
 }
 
-int FsCreateFolder(FsFolder* parent, const std::string& name) {
-  const int fd = FolderFd(parent);
+int FsCreateFolder(FsFolder* parent, const std::string& name, FsError& error) {
+  const int fd = FolderFd(parent, error);
   if (fd < 0) return -1;
-  return mkdirat(fd, name.c_str(), 0700) == 0 ? 0 : FsFail(CreationError(errno, name));
+  return mkdirat(fd, name.c_str(), 0700) == 0 ? 0 : FsFail(error, CreationError(errno, name));
 }
 
 int CreationError(int error, const std::string& name) {
@@ -229,11 +245,11 @@ int CreationError(int error, const std::string& name) {
   return error;
 }
 
-int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to) {
-  const int fd = FolderFd(folder);
+int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to, FsError& error) {
+  const int fd = FolderFd(folder, error);
   if (fd < 0) return -1;
   struct stat before;
-  if (fstatat(fd, from.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return FsFail(errno);
+  if (fstatat(fd, from.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return FsFail(error, errno);
   std::string temp;
   int moved = 0;
   for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
@@ -242,20 +258,20 @@ int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& t
       moved = 1;
     } else if (errno == EINVAL || errno == ENOSYS) {
       // No RENAME_NOREPLACE here: a fresh temporary name is taken by nothing anyway.
-      if (renameat(fd, from.c_str(), fd, temp.c_str()) != 0) return FsFail(errno);
+      if (renameat(fd, from.c_str(), fd, temp.c_str()) != 0) return FsFail(error, errno);
       moved = 1;
     } else if (errno != EEXIST) {
-      return FsFail(errno);
+      return FsFail(error, errno);
     }
   }
-  if (!moved) return FsFail(EEXIST);
+  if (!moved) return FsFail(error, EEXIST);
   if (renameat(fd, temp.c_str(), fd, to.c_str()) != 0) {
-    const int error = errno;
+    const int code = errno;
     // Back under its old name; failing that, it keeps the temporary one, and the walk copies the
     // source's file again.
     renameat(fd, temp.c_str(), fd, from.c_str());
     KeepWriteTime(folder, fd, from.c_str(), before);
-    return FsFail(error);
+    return FsFail(error, code);
   }
   KeepWriteTime(folder, fd, to.c_str(), before);
   return 0;

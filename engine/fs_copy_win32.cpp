@@ -7,10 +7,16 @@
 #include "engine/paths.h"
 #include "engine/wide_path_win32.h"
 
-int FsCreateFolder(FsFolder* parent, const std::string& name) {
+int FsCreateFolder(FsFolder* parent, const std::string& name, FsError& failed) {
   const std::wstring path = parent->wide + WideText(name);
-  if (path.size() >= kLongestPath) return FsFail(ERROR_FILENAME_EXCED_RANGE);
-  return CreateDirectoryW(path.c_str(), nullptr) ? 0 : FsFail(GetLastError());
+  if (path.size() >= kLongestPath) return FsFail(failed, ERROR_FILENAME_EXCED_RANGE);
+  return CreateDirectoryW(path.c_str(), nullptr) ? 0 : FsFail(failed, GetLastError());
+}
+
+// 1 for an error that only the writing side of a copy of bytes gives.
+static int WritingFailed(DWORD error) {
+  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
+         error == ERROR_WRITE_PROTECT;
 }
 
 static void RemoveTemp(const std::wstring& temp) {
@@ -19,7 +25,7 @@ static void RemoveTemp(const std::wstring& temp) {
 }
 
 // A fresh temporary in the target folder, open for writing and checked to be in that folder.
-static HANDLE CreateTemp(FsFolder* target, std::wstring& temp) {
+static HANDLE CreateTemp(FsFolder* target, std::wstring& temp, FsError& failed) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::wstring name = WideText(MakeTempName());
     temp = target->wide + name;
@@ -27,7 +33,7 @@ static HANDLE CreateTemp(FsFolder* target, std::wstring& temp) {
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
-      FsFail(GetLastError());
+      FsFailTarget(failed, GetLastError());
       return INVALID_HANDLE_VALUE;
     }
     BY_HANDLE_FILE_INFORMATION info = {};
@@ -39,17 +45,18 @@ static HANDLE CreateTemp(FsFolder* target, std::wstring& temp) {
     disposition.DeleteFile = TRUE;
     SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
     CloseHandle(file);
-    FsFail(kErrorLeadsElsewhere);
+    FsFailTarget(failed, kErrorLeadsElsewhere);
     return INVALID_HANDLE_VALUE;
   }
-  FsFail(ERROR_FILE_EXISTS);
+  FsFailTarget(failed, ERROR_FILE_EXISTS);
   return INVALID_HANDLE_VALUE;
 }
 
 // The source file is opened, checked to be the entry listed, and read through that handle: a
 // link swapped in for it, or for a folder above it, is reported and nothing is read through it.
 static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* target,
-                          std::wstring& temp, const JobStop& stop, int* lostStreams) {
+                          std::wstring& temp, const JobStop& stop, int* lostStreams,
+                          FsError& failed) {
   const std::wstring from = source->wide + name;
   const HANDLE file =
       CreateFileW(from.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
@@ -60,7 +67,7 @@ static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* 
         GetLastError() != ERROR_ACCESS_DENIED) {
       return kFsCopyVanished;
     }
-    return FsFail(error);
+    return FsFail(failed, error);
   }
   BY_HANDLE_FILE_INFORMATION info = {};
   DWORD error = GetFileInformationByHandle(file, &info) ? 0 : GetLastError();
@@ -70,21 +77,26 @@ static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* 
   }
   if (error != 0) {
     CloseHandle(file);
-    return FsFail(error);
+    return FsFail(failed, error);
   }
-  const HANDLE copy = CreateTemp(target, temp);
+  const HANDLE copy = CreateTemp(target, temp, failed);
   if (copy == INVALID_HANDLE_VALUE) {
     CloseHandle(file);
     return -1;
   }
+  // Reading the source or writing the copy: told apart by what only a write can meet.
   error = CopyData(file, info, copy, stop);
   if (error == 0) error = CopyStreams(file, from, copy, temp, stop, lostStreams);
-  if (error == 0) error = SetCopyBasics(info, copy);
+  int targetFailed = WritingFailed(error);
+  if (error == 0) {
+    error = SetCopyBasics(info, copy);
+    targetFailed = 1;
+  }
   CloseHandle(file);
   CloseHandle(copy);
   if (error != 0) {
     RemoveTemp(temp);
-    return FsFail(error);
+    return targetFailed ? FsFailTarget(failed, error) : FsFail(failed, error);
   }
   return 0;
 }
@@ -117,33 +129,38 @@ static DWORD LandCopy(const std::wstring& temp, FsFolder* target, const std::wst
   return error;
 }
 
-int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& stop) {
+int FsCopy(FsFolder* source, FsEntry& entry, FsFolder* target, const JobStop& stop,
+           FsError& failed) {
   // Links are passed over by the walks (FsTraits::keepsLinks), never copied.
-  if (entry.kind != FsKind::kFile) return FsFail(ERROR_NOT_SUPPORTED);
+  if (entry.kind != FsKind::kFile) return FsFail(failed, ERROR_NOT_SUPPORTED);
   const std::wstring name = WideText(entry.name);
   // Room for the temporary's name beside the entry's.
-  if (source->wide.size() + name.size() >= kLongestPath ||
-      target->wide.size() + name.size() + 64 >= kLongestPath) {
-    return FsFail(ERROR_FILENAME_EXCED_RANGE);
+  if (source->wide.size() + name.size() >= kLongestPath) {
+    return FsFail(failed, ERROR_FILENAME_EXCED_RANGE);
+  }
+  if (target->wide.size() + name.size() + 64 >= kLongestPath) {
+    return FsFailTarget(failed, ERROR_FILENAME_EXCED_RANGE);
   }
   // The copy goes to a temporary name and replaces the old file only once it is complete.
   std::wstring temp;
   int lostStreams = 0;
-  const int copied = CopyFileToTemp(source, name, target, temp, stop, &lostStreams);
+  const int copied = CopyFileToTemp(source, name, target, temp, stop, &lostStreams, failed);
   if (copied != 0) return copied;
   // The copy lands only while both roots are still the folders the job started with.
-  const DWORD error = StopRequested(stop) ? ERROR_CANCELLED
-                      : !FsRootInPlace(target) || !FsRootInPlace(source)
-                          ? ERROR_PATH_NOT_FOUND
-                          : LandCopy(temp, target, name);
+  if (StopRequested(stop) || !FsRootInPlace(target) || !FsRootInPlace(source)) {
+    RemoveTemp(temp);
+    return FsFail(failed, StopRequested(stop) ? ERROR_CANCELLED : ERROR_PATH_NOT_FOUND);
+  }
+  const DWORD error = LandCopy(temp, target, name);
   if (error != 0) {
     RemoveTemp(temp);
-    return FsFail(error);
+    return FsFailTarget(failed, error);
   }
   return lostStreams ? kFsCopyWithoutStreams : 0;
 }
 
-int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to) {
+int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& to,
+                 FsError& failed) {
   // Through a temporary name: wine on a host folder that tells cases apart takes a rename to the
   // same name in other letters for no change at all.
   const std::wstring path = folder->wide + WideText(from);
@@ -153,11 +170,11 @@ int FsRenameCase(FsFolder* folder, const std::string& from, const std::string& t
     temp = folder->wide + WideText(MakeTempName());
     error = MoveFileW(path.c_str(), temp.c_str()) ? 0 : GetLastError();
   }
-  if (error != 0) return FsFail(error);
+  if (error != 0) return FsFail(failed, error);
   if (MoveFileW(temp.c_str(), (folder->wide + WideText(to)).c_str())) return 0;
   error = GetLastError();
   // Back under its old name; failing that, it keeps the temporary one, which the walk removes as
   // a leftover, and the source's file is copied again.
   MoveFileW(temp.c_str(), path.c_str());
-  return FsFail(error);
+  return FsFail(failed, error);
 }

@@ -29,14 +29,7 @@ static const int kOpenPerThreadBesides = 8;
 static const int kOpenForTheProcess = 16;
 static const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-static thread_local int fsError = 0;
-
-int FsFail(int error) {
-  fsError = error;
-  return -1;
-}
-
-FsError FsLastError() {
+FsError FsErrorOf(int code) {
   static const struct {
     int code;
     FailureKind kind;
@@ -48,9 +41,20 @@ FsError FsLastError() {
               {kFsNoLinks, FailureKind::kNoLinks},
               {kFsNameRefused, FailureKind::kNameRefused}};
   for (const auto& own : kOwn) {
-    if (fsError == own.code) return FsError{own.kind, 0};
+    if (code == own.code) return FsError{own.kind, 0};
   }
-  return FsError{FailureKind::kSystem, fsError};
+  return FsError{FailureKind::kSystem, code};
+}
+
+int FsFail(FsError& error, int code) {
+  error = FsErrorOf(code);
+  return -1;
+}
+
+int FsFailTarget(FsError& error, int code) {
+  FsFail(error, code);
+  error.side = FailureSide::kTarget;
+  return -1;
 }
 
 int FsIsDiskFull(const FsError& error) {
@@ -86,24 +90,20 @@ static int Identify(FsFolder* folder) {
 
 // Opens a root's folder by its path text: 0 or a descriptor, -1 after FsFail. Run by root, a job
 // follows no link of another user's on the way: that user could point it anywhere.
-static int OpenRootPath(const std::string& path) {
+static int OpenRootPath(const std::string& path, FsError& error) {
   int pathFd = -1;
   const int resolved = OpenTrustedPath(path, geteuid() == 0 ? kTrustOwnLinks : 0, &pathFd);
-  if (resolved == kPathUntrusted) return FsFail(kFsLinkRefused);
-  if (resolved != 0) return FsFail(errno);
+  if (resolved == kPathUntrusted) return FsFail(error, kFsLinkRefused);
+  if (resolved != 0) return FsFail(error, errno);
   // The folder the path was judged to lead to, now open for listing.
   const int fd = openat(pathFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int error = errno;
+  const int openError = errno;
   close(pathFd);
-  return fd >= 0 ? fd : FsFail(error);
-}
-
-int FsRootRefused() {
-  return fsError == kFsLinkRefused;
+  return fd >= 0 ? fd : FsFail(error, openError);
 }
 
 // Opens the folder again by walking down by name from its nearest open ancestor.
-static int ReopenFromAbove(FsFolder* folder) {
+static int ReopenFromAbove(FsFolder* folder, FsError& error) {
   std::vector<FsFolder*> chain;
   FsFolder* above = folder;
   while (above != nullptr && above->fd < 0) {
@@ -114,51 +114,62 @@ static int ReopenFromAbove(FsFolder* folder) {
   if (above == nullptr) {
     // Even the root was closed: its path text is the only way back. A folder handed over has none.
     FsFolder* root = chain.back();
-    if (root != root->root) return FsFail(kFsMoved);
+    if (root != root->root) return FsFail(error, kFsMoved);
     chain.pop_back();
-    fd = OpenRootPath(root->name);
+    fd = OpenRootPath(root->name, error);
     if (fd < 0) return -1;
     if (!SameFolder(fd, root)) {
       close(fd);
-      return FsFail(kFsMoved);
+      return FsFail(error, kFsMoved);
     }
     if (chain.empty()) return fd;
   } else {
     fd = dup(above->fd);
-    if (fd < 0) return FsFail(errno);
+    if (fd < 0) return FsFail(error, errno);
   }
   while (!chain.empty()) {
     FsFolder* next = chain.back();
     chain.pop_back();
     const int nextFd = openat(fd, next->name.c_str(), kFolderFlags);
-    const int error = errno;
+    const int openError = errno;
     close(fd);
-    if (nextFd < 0) return FsFail(error);
+    if (nextFd < 0) return FsFail(error, openError);
     if (!SameFolder(nextFd, next)) {
       close(nextFd);
-      return FsFail(kFsMoved);
+      return FsFail(error, kFsMoved);
     }
     fd = nextFd;
   }
   return fd;
 }
 
-int FolderFd(FsFolder* folder) {
+int FolderFd(FsFolder* folder, FsError& error) {
   if (folder->fd >= 0) return folder->fd;
-  if (folder->failed) return FsFail(kFsMoved);
-  folder->fd = ReopenFromAbove(folder);
+  if (folder->failed) return FsFail(error, kFsMoved);
+  folder->fd = ReopenFromAbove(folder, error);
   if (folder->fd < 0) folder->failed = 1;
   return folder->fd;
 }
 
-FsFolder* FsOpenRoot(const std::string& path) {
+int FolderFd(FsFolder* folder) {
+  FsError error;
+  return FolderFd(folder, error);
+}
+
+int TargetFolderFd(FsFolder* target, FsError& error) {
+  const int fd = FolderFd(target, error);
+  if (fd < 0) error.side = FailureSide::kTarget;
+  return fd;
+}
+
+FsFolder* FsOpenRoot(const std::string& path, FsError& error) {
   // Mounts made since the last job count too.
   ForgetMountFacts();
-  const int fd = OpenRootPath(path);
+  const int fd = OpenRootPath(path, error);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0) {
-    FsFail(errno);
+    FsFail(error, errno);
     close(fd);
     return nullptr;
   }
@@ -169,10 +180,7 @@ FsFolder* FsOpenRoot(const std::string& path) {
   Record(folder, st);
   if (FsTrimChangesListing(folder)) {
     // Its failure is told when the listing is asked for, not as the root's.
-    const int rootError = fsError;
-    folder->trimmedFd = OpenRootPath(TrimBlanks(path));
-    folder->trimmedError = fsError;
-    fsError = rootError;
+    folder->trimmedFd = OpenRootPath(TrimBlanks(path), folder->trimmedError);
   }
   return folder;
 }
@@ -189,19 +197,19 @@ static int ForeignMountRoot(int parentFd, const std::string& name) {
   return foreign;
 }
 
-FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
+FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child, FsError& error) {
   *child = nullptr;
-  const int parentFd = FolderFd(parent);
+  const int parentFd = FolderFd(parent, error);
   if (parentFd < 0) return FsAnswer::kFailed;
   if (ForeignMountRoot(parentFd, name)) {
-    FsFail(kFsForeignMount);
+    FsFail(error, kFsForeignMount);
     return FsAnswer::kFailed;
   }
   const int fd = openat(parentFd, name.c_str(), kFolderFlags);
   if (fd < 0) {
     // ELOOP: the name is a link, and nothing is ever reached through a link.
     if (IsAbsenceError(errno) || errno == ELOOP) return FsAnswer::kAbsent;
-    FsFail(errno);
+    FsFail(error, errno);
     return FsAnswer::kFailed;
   }
   FsFolder* folder = new FsFolder;
@@ -349,10 +357,10 @@ int FsRootInPlace(FsFolder* folder) {
   return st.st_dev == root->dev && st.st_ino == root->ino;
 }
 
-int FsSync(FsFolder* folder) {
-  const int fd = FolderFd(folder);
+int FsSync(FsFolder* folder, FsError& error) {
+  const int fd = FolderFd(folder, error);
   if (fd < 0) return -1;
-  return syncfs(fd) == 0 ? 0 : FsFail(errno);
+  return syncfs(fd) == 0 ? 0 : FsFail(error, errno);
 }
 
 int FsTrimChangesListing(FsFolder* folder) {

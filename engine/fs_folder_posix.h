@@ -23,7 +23,7 @@ struct FsFolder {
   // Of a root whose path has blanks at either end: the folder of the trimmed path, opened with it
   // for the listings that go by the trimmed text; -1 with the reason in trimmedError.
   int trimmedFd = -1;
-  int trimmedError = 0;
+  FsError trimmedError;
   // Which folder the descriptor is, recorded once it is needed (see Identify in fs_posix.cpp).
   dev_t dev = 0;
   ino_t ino = 0;
@@ -45,15 +45,24 @@ struct FsFolder {
   int mountFacts = -1;
 };
 
-// The folder's descriptor, reopened if it was closed; -1 when that fails.
+// The folder's descriptor, reopened if it was closed; -1 with the error when that fails.
+int FolderFd(FsFolder* folder, FsError& error);
+// The same for a query whose failure only means no answer.
 int FolderFd(FsFolder* folder);
+// The same for the target's folder of an operation on both roots: a failure is the target's.
+int TargetFolderFd(FsFolder* target, FsError& error);
 
-// Records why an operation failed, for FsLastError; returns -1. kFsMoved stands for a folder
-// that could not be reopened as the one the walk had open.
+// Fills the error from an errno or one of the kFs* codes below; returns -1. kFsMoved stands for
+// a folder that could not be reopened as the one the walk had open.
 const int kFsMoved = -2;
 // Stands for a root refused because a link on its path belongs to another user.
 const int kFsLinkRefused = -4;
-int FsFail(int error);
+int FsFail(FsError& error, int code);
+// The same for a failure of the target's, in an operation on both roots.
+int FsFailTarget(FsError& error, int code);
+
+// The error an errno or one of the kFs* codes stands for.
+FsError FsErrorOf(int code);
 
 // 1 when the folder's file system may change a copy's last-write time on its way into place (a
 // FUSE FAT driver stamps the current time on a rename) and a stat right after may not show it yet

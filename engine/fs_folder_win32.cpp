@@ -7,17 +7,21 @@
 #include "engine/paths.h"
 #include "engine/wide_path_win32.h"
 
-static thread_local DWORD fsError = 0;
+FsError FsErrorOf(DWORD code) {
+  if (code == kErrorLinkOpensTarget) return FsError{FailureKind::kLinkOpensTarget, 0};
+  if (code == kErrorLeadsElsewhere) return FsError{FailureKind::kLeadsElsewhere, 0};
+  return FsError{FailureKind::kSystem, code};
+}
 
-int FsFail(DWORD error) {
-  fsError = error;
+int FsFail(FsError& error, DWORD code) {
+  error = FsErrorOf(code);
   return -1;
 }
 
-FsError FsLastError() {
-  if (fsError == kErrorLinkOpensTarget) return FsError{FailureKind::kLinkOpensTarget, 0};
-  if (fsError == kErrorLeadsElsewhere) return FsError{FailureKind::kLeadsElsewhere, 0};
-  return FsError{FailureKind::kSystem, fsError};
+int FsFailTarget(FsError& error, DWORD code) {
+  FsFail(error, code);
+  error.side = FailureSide::kTarget;
+  return -1;
 }
 
 int FsIsDiskFull(const FsError& error) {
@@ -62,7 +66,7 @@ static std::wstring WithSeparator(std::wstring path) {
   return path;
 }
 
-FsFolder* FsOpenRoot(const std::string& path) {
+FsFolder* FsOpenRoot(const std::string& path, FsError& error) {
   FsFolder* folder = new FsFolder;
   folder->path = path;
   EnsureTrailingSeparator(folder->path);
@@ -70,7 +74,7 @@ FsFolder* FsOpenRoot(const std::string& path) {
   folder->root = folder;
   folder->wide = LongPath(folder->path);
   if (folder->wide.empty()) {
-    FsFail(GetLastError());
+    FsFail(error, GetLastError());
     delete folder;
     return nullptr;
   }
@@ -79,14 +83,14 @@ FsFolder* FsOpenRoot(const std::string& path) {
       CreateFileW(folder->wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kShareAll,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder->handle == INVALID_HANDLE_VALUE) {
-    FsFail(GetLastError());
+    FsFail(error, GetLastError());
     delete folder;
     return nullptr;
   }
   BY_HANDLE_FILE_INFORMATION info = {};
   if (!GetFileInformationByHandle(folder->handle, &info) ||
       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    FsFail(ERROR_DIRECTORY);
+    FsFail(error, ERROR_DIRECTORY);
     FsClose(folder);
     return nullptr;
   }
@@ -112,7 +116,7 @@ int FsRootInPlace(FsFolder* folder) {
 
 // The copies go through the system's cache, which writes them out in its own time, and a
 // removable disk is flushed by the platform's own safe removal.
-int FsSync(FsFolder*) {
+int FsSync(FsFolder*, FsError&) {
   return 0;
 }
 
@@ -135,26 +139,26 @@ int IsWhereListed(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info, FsFolde
   return folder->final.empty() || LeadsTo(handle, folder->final + name);
 }
 
-FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child) {
+FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child, FsError& error) {
   *child = nullptr;
   const std::wstring wideName = WideText(name);
   const std::wstring path = parent->wide + wideName;
   if (path.size() >= kLongestPath) {
-    FsFail(ERROR_FILENAME_EXCED_RANGE);
+    FsFail(error, ERROR_FILENAME_EXCED_RANGE);
     return FsAnswer::kFailed;
   }
   const HANDLE handle = CreateFileW(
       path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (IsAbsence(error)) return FsAnswer::kAbsent;
-    FsFail(error);
+    const DWORD code = GetLastError();
+    if (IsAbsence(code)) return FsAnswer::kAbsent;
+    FsFail(error, code);
     return FsAnswer::kFailed;
   }
   BY_HANDLE_FILE_INFORMATION info = {};
   if (!GetFileInformationByHandle(handle, &info)) {
-    FsFail(GetLastError());
+    FsFail(error, GetLastError());
     CloseHandle(handle);
     return FsAnswer::kFailed;
   }
@@ -168,7 +172,7 @@ FsAnswer FsOpenChild(FsFolder* parent, const std::string& name, FsFolder** child
     // A link that the system opened as what it leads to (wine's view of its host's links) is
     // still no folder of this tree.
     if (ListedAsLink(path)) return FsAnswer::kAbsent;
-    FsFail(kErrorLeadsElsewhere);
+    FsFail(error, kErrorLeadsElsewhere);
     return FsAnswer::kFailed;
   }
   FsFolder* folder = new FsFolder;
@@ -203,9 +207,4 @@ int FsStillThere(FsFolder* folder) {
   // Below the root, a folder that became a link leads somewhere else.
   if (folder != folder->root && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return 0;
   return FsRootInPlace(folder);
-}
-
-// Roots are opened as the system resolves them: no link on the way is refused.
-int FsRootRefused() {
-  return 0;
 }

@@ -22,8 +22,13 @@ struct FsFolder {
   BY_HANDLE_FILE_INFORMATION identity = {};
 };
 
-// Records the error for FsLastError; returns -1.
-int FsFail(DWORD error);
+// The error a system's code (or one of the kError* codes of wide_path_win32.h) stands for.
+FsError FsErrorOf(DWORD code);
+
+// Fills the error from the code; returns -1. FsFailTarget for a failure of the target's, in an
+// operation on both roots.
+int FsFail(FsError& error, DWORD code);
+int FsFailTarget(FsError& error, DWORD code);
 
 // 1 when the error of a failed open means there is really no such entry.
 int IsAbsence(DWORD error);

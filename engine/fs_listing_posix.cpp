@@ -58,14 +58,15 @@ static bool KindOfDirent(unsigned char type, FsKind* kind) {
 
 // Reads the listing of an open folder with getdents64 into a reused buffer: no DIR allocation
 // and no second descriptor per folder. `rewind` when the descriptor was read before.
-static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& entries) {
+static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& entries,
+                       FsError& error) {
   thread_local std::vector<char> buffer(64 * 1024);
-  if (rewind && lseek(fd, 0, SEEK_SET) != 0) return FsFail(errno);
+  if (rewind && lseek(fd, 0, SEEK_SET) != 0) return FsFail(error, errno);
   int result = 0;
   for (;;) {
     const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
     if (got == 0) return result;
-    if (got < 0) return FsFail(errno);
+    if (got < 0) return FsFail(error, errno);
     for (ssize_t at = 0; at < got;) {
       const struct dirent64* d = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
       at += d->d_reclen;
@@ -81,7 +82,7 @@ static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& 
         if (fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
           // Gone since the listing was read, or unreadable: judge nothing by it. An unreadable
           // one makes the listing incomplete, which the caller hears of.
-          if (!IsAbsenceError(errno)) result = FsFail(errno);
+          if (!IsAbsenceError(errno)) result = FsFail(error, errno);
           entries.pop_back();
           continue;
         }
@@ -91,27 +92,31 @@ static int ReadListing(int fd, int rewind, int fileTimes, std::vector<FsEntry>& 
   }
 }
 
-int FsList(FsFolder* folder, int trimmed, int fileTimes, std::vector<FsEntry>& entries) {
+int FsList(FsFolder* folder, int trimmed, int fileTimes, std::vector<FsEntry>& entries,
+           FsError& error) {
   entries.clear();
-  const int fd = FolderFd(folder);
+  const int fd = FolderFd(folder, error);
   if (fd < 0) return -1;
   if (trimmed && FsTrimChangesListing(folder)) {
     // The folder the job started with, never what the path leads to by now.
-    if (folder->trimmedFd < 0) return FsFail(folder->trimmedError);
-    return ReadListing(folder->trimmedFd, 1, fileTimes, entries);
+    if (folder->trimmedFd < 0) {
+      error = folder->trimmedError;
+      return -1;
+    }
+    return ReadListing(folder->trimmedFd, 1, fileTimes, entries, error);
   }
   const int rewind = fd == folder->listedFd;
   folder->listedFd = fd;
-  return ReadListing(fd, rewind, fileTimes, entries);
+  return ReadListing(fd, rewind, fileTimes, entries, error);
 }
 
-FsAnswer FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
-  const int fd = FolderFd(folder);
+FsAnswer FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry, FsError& error) {
+  const int fd = FolderFd(folder, error);
   if (fd < 0) return FsAnswer::kFailed;
   struct stat st;
   if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (IsAbsenceError(errno)) return FsAnswer::kAbsent;
-    FsFail(errno);
+    FsFail(error, errno);
     return FsAnswer::kFailed;
   }
   entry.name = name;

@@ -42,7 +42,7 @@ static FsEntry EntryOf(const wchar_t* name, size_t length, DWORD attributes,
 }
 
 // The listing pattern made from the trimmed folder text names another folder: listed by path.
-static int ListTrimmed(FsFolder* folder, std::vector<FsEntry>& entries) {
+static int ListTrimmed(FsFolder* folder, std::vector<FsEntry>& entries, FsError& failed) {
   const std::wstring pattern = LongPath(TrimBlanks(folder->path)) + L"*";
   WIN32_FIND_DATAW data;
   const HANDLE search = FindFirstFileW(pattern.c_str(), &data);
@@ -55,7 +55,7 @@ static int ListTrimmed(FsFolder* folder, std::vector<FsEntry>& entries) {
         (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return 0;
     }
-    return FsFail(error);
+    return FsFail(failed, error);
   }
   do {
     entries.push_back(EntryOf(data.cFileName, wcslen(data.cFileName), data.dwFileAttributes,
@@ -63,12 +63,12 @@ static int ListTrimmed(FsFolder* folder, std::vector<FsEntry>& entries) {
   } while (FindNextFileW(search, &data));
   const DWORD error = GetLastError();
   FindClose(search);
-  return error == ERROR_NO_MORE_FILES ? 0 : FsFail(error);
+  return error == ERROR_NO_MORE_FILES ? 0 : FsFail(failed, error);
 }
 
-int FsList(FsFolder* folder, int trimmed, int, std::vector<FsEntry>& entries) {
+int FsList(FsFolder* folder, int trimmed, int, std::vector<FsEntry>& entries, FsError& failed) {
   entries.clear();
-  if (trimmed && FsTrimChangesListing(folder)) return ListTrimmed(folder, entries);
+  if (trimmed && FsTrimChangesListing(folder)) return ListTrimmed(folder, entries, failed);
   std::vector<ListedEntry> listed;
   const int result = ListOpenFolder(folder->handle, listed);
   const DWORD error = GetLastError();
@@ -77,16 +77,16 @@ int FsList(FsFolder* folder, int trimmed, int, std::vector<FsEntry>& entries) {
     entries.push_back(EntryOf(entry.name.data(), entry.name.size(), entry.attributes,
                               entry.lastWrite, entry.size));
   }
-  return result == 0 ? 0 : FsFail(error);
+  return result == 0 ? 0 : FsFail(failed, error);
 }
 
-FsAnswer FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry) {
+FsAnswer FsLookup(FsFolder* folder, const std::string& name, FsEntry& entry, FsError& failed) {
   WIN32_FIND_DATAW data;
   const HANDLE search = FindFirstFileW((folder->wide + WideText(name)).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (IsAbsence(error)) return FsAnswer::kAbsent;
-    FsFail(error);
+    FsFail(failed, error);
     return FsAnswer::kFailed;
   }
   FindClose(search);

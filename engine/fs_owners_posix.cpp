@@ -132,68 +132,72 @@ int FsAttributesMatch(FsFolder* source, FsFolder* target, const FsEntry& entry,
 }
 
 // Gives the link `name` its source's owner, where copies keep owners; 0, -1 or kFsCopyAgain.
-static int HealLink(const FsEntry& entry, int folderFd) {
+static int HealLink(const FsEntry& entry, int folderFd, FsError& error) {
   struct stat st;
   const int fd = OpenOwnEntry(folderFd, entry.name.c_str(), S_IFLNK, st);
-  if (fd < 0 || fd == kFsCopyAgain) return fd == kFsCopyAgain ? kFsCopyAgain : FsFail(errno);
-  const int error = (st.st_uid == entry.owner && st.st_gid == entry.group) ||
-                            fchownat(fd, "", entry.owner, entry.group, AT_EMPTY_PATH) == 0
-                        ? 0
-                        : errno;
+  if (fd < 0 || fd == kFsCopyAgain) {
+    return fd == kFsCopyAgain ? kFsCopyAgain : FsFailTarget(error, errno);
+  }
+  const int code = (st.st_uid == entry.owner && st.st_gid == entry.group) ||
+                           fchownat(fd, "", entry.owner, entry.group, AT_EMPTY_PATH) == 0
+                       ? 0
+                       : errno;
   close(fd);
-  return error == 0 ? 0 : FsFail(error);
+  return code == 0 ? 0 : FsFailTarget(error, code);
 }
 
 // Heals a file open as `fd` (O_PATH, one name, of the entry's kind) in place where that
-// gives nobody more than before, else asks for a fresh copy. 0, an errno, or kFsCopyAgain.
+// gives nobody more than before, else asks for a fresh copy. 0, -1, or kFsCopyAgain.
 static int HealEntry(FsFolder* source, const FsEntry& entry, FsFolder* target, int fd,
-                     const struct stat& st) {
+                     const struct stat& st, FsError& error) {
   const int facts = SourceMountFacts(source);
   const int inPlace = NobodyElseWrites(target);
   const int owned =
       KeepsOwnersFrom(target, facts) && (st.st_uid != entry.owner || st.st_gid != entry.group);
   if (owned && !inPlace) return kFsCopyAgain;
-  const int sourceFd =
-      openat(FolderFd(source), entry.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (sourceFd < 0) return errno == ENOENT ? 0 : errno;
+  const int sourceFolderFd = FolderFd(source, error);
+  if (sourceFolderFd < 0) return -1;
+  const int sourceFd = openat(sourceFolderFd, entry.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (sourceFd < 0) return errno == ENOENT ? 0 : FsFail(error, errno);
   Xattrs attributes;
   const int scope = XattrScopeFor(target, facts);
-  int error = ReadXattrs(sourceFd, scope, attributes);
+  int code = ReadXattrs(sourceFd, scope, attributes);
   close(sourceFd);
-  if (error != 0) return error;
+  if (code != 0) return FsFail(error, code);
   const int xattrsMatch = XattrsMatch(fd, scope, attributes);
   if (!inPlace && !xattrsMatch) return kFsCopyAgain;
   const mode_t mode =
       WithAclGroup(CopyMode(target, facts, entry.mode, 0), AclGroupWhereDropped(fd, attributes));
   if (!inPlace && WidensRootsEntry(st, mode)) return kFsCopyAgain;
-  if (owned && fchownat(fd, "", entry.owner, entry.group, AT_EMPTY_PATH) != 0) return errno;
+  if (owned && fchownat(fd, "", entry.owner, entry.group, AT_EMPTY_PATH) != 0) {
+    return FsFailTarget(error, errno);
+  }
   int aclGroup = -1;
-  if (!xattrsMatch) error = WriteXattrs(fd, scope, attributes, &aclGroup);
-  if (error != 0) return error;
+  if (!xattrsMatch) code = WriteXattrs(fd, scope, attributes, &aclGroup);
+  if (code != 0) return FsFailTarget(error, code);
   // A change of owner clears setuid and setgid: the bits go after it in any case.
   if (!owned && (st.st_mode & 07777) == mode) return 0;
   // No fchmod on an O_PATH descriptor: its /proc name leads to the very file it holds.
   char procPath[64];
   std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-  return chmod(procPath, mode) == 0 ? 0 : errno;
+  return chmod(procPath, mode) == 0 ? 0 : FsFailTarget(error, errno);
 }
 
-int FsMatchAttributes(FsFolder* source, const FsEntry& entry, FsFolder* target) {
-  const int folderFd = FolderFd(target);
+int FsMatchAttributes(FsFolder* source, const FsEntry& entry, FsFolder* target, FsError& error) {
+  const int folderFd = TargetFolderFd(target, error);
   if (folderFd < 0) return -1;
   if (entry.kind != FsKind::kFile && entry.kind != FsKind::kLink) return 0;
-  if (!RootsStillThere(source, target)) return FsFail(kFsMoved);
+  if (!RootsStillThere(source, target)) return FsFail(error, kFsMoved);
   const int isFile = entry.kind == FsKind::kFile;
   // A link's owner changes only where nobody else could have put it: else it is made afresh.
-  if (!isFile) return NobodyElseWrites(target) ? HealLink(entry, folderFd) : kFsCopyAgain;
+  if (!isFile) return NobodyElseWrites(target) ? HealLink(entry, folderFd, error) : kFsCopyAgain;
   struct stat st;
   const int fd = OpenOwnEntry(folderFd, entry.name.c_str(), S_IFREG, st);
   if (fd == kFsCopyAgain) return kFsCopyAgain;
-  if (fd < 0) return FsFail(errno);
-  const int result = HealEntry(source, entry, target, fd, st);
+  if (fd < 0) return FsFailTarget(error, errno);
+  const int result = HealEntry(source, entry, target, fd, st, error);
   close(fd);
-  if (result == kFsCopyAgain || result == 0) return result;
-  return FsFail(result);
+  return result;
 }
 
 // 1 when the folder open as `fd` holds nothing but "." and "..".
@@ -216,13 +220,15 @@ static int FolderEmpty(int fd) {
   return empty;
 }
 
-int FsMatchFolder(FsFolder* source, FsFolder* target, int created) {
+int FsMatchFolder(FsFolder* source, FsFolder* target, int created, FsError& error) {
   if (!created && !StoresOwners(target)) return 0;
-  const int sourceFd = FolderFd(source);
-  const int targetFd = FolderFd(target);
-  if (sourceFd < 0 || targetFd < 0) return -1;
+  const int sourceFd = FolderFd(source, error);
+  if (sourceFd < 0) return -1;
+  const int targetFd = TargetFolderFd(target, error);
+  if (targetFd < 0) return -1;
   struct stat from, to;
-  if (fstat(sourceFd, &from) != 0 || fstat(targetFd, &to) != 0) return FsFail(errno);
+  if (fstat(sourceFd, &from) != 0) return FsFail(error, errno);
+  if (fstat(targetFd, &to) != 0) return FsFailTarget(error, errno);
   const int facts = SourceMountFacts(source);
   const int scope = XattrScopeFor(target, facts);
   Xattrs attributes;
@@ -233,7 +239,9 @@ int FsMatchFolder(FsFolder* source, FsFolder* target, int created) {
       created || (to.st_mode & 07777) != mode || from.st_ctim.tv_sec > to.st_ctim.tv_sec ||
       (from.st_ctim.tv_sec == to.st_ctim.tv_sec && from.st_ctim.tv_nsec >= to.st_ctim.tv_nsec);
   if (readAttributes) {
-    if (const int error = ReadXattrs(sourceFd, scope, attributes); error != 0) return FsFail(error);
+    if (const int code = ReadXattrs(sourceFd, scope, attributes); code != 0) {
+      return FsFail(error, code);
+    }
     if (!created) mode = WithAclGroup(mode, AclGroupWhereDropped(targetFd, attributes));
   }
   const int xattrsDiffer = readAttributes && !XattrsMatch(targetFd, scope, attributes);
@@ -248,16 +256,16 @@ int FsMatchFolder(FsFolder* source, FsFolder* target, int created) {
     const mode_t narrowed = to.st_mode & mode & 07777;
     if (narrowed != (to.st_mode & 07777) && RootsStillThere(source, target))
       fchmod(targetFd, narrowed);
-    return FsFail(kFsFolderKept);
+    return FsFailTarget(error, kFsFolderKept);
   }
-  if (!RootsStillThere(source, target)) return FsFail(kFsMoved);
-  if (owner && fchown(targetFd, from.st_uid, from.st_gid) != 0) return FsFail(errno);
+  if (!RootsStillThere(source, target)) return FsFail(error, kFsMoved);
+  if (owner && fchown(targetFd, from.st_uid, from.st_gid) != 0) return FsFailTarget(error, errno);
   int aclGroup = -1;
   if (xattrsDiffer) {
-    if (const int error = WriteXattrs(targetFd, scope, attributes, &aclGroup); error != 0)
-      return FsFail(error);
+    if (const int code = WriteXattrs(targetFd, scope, attributes, &aclGroup); code != 0)
+      return FsFailTarget(error, code);
   }
   if (fchmod(targetFd, WithAclGroup(mode, aclGroup)) != 0 && StoresOwners(target))
-    return FsFail(errno);
+    return FsFailTarget(error, errno);
   return 0;
 }

@@ -10,16 +10,16 @@ int FsAttributesMatch(FsFolder*, FsFolder*, const FsEntry&, const FsEntry&) {
   return 1;
 }
 
-int FsMatchAttributes(FsFolder*, const FsEntry&, FsFolder*) {
+int FsMatchAttributes(FsFolder*, const FsEntry&, FsFolder*, FsError&) {
   return 0;
 }
 
-int FsMatchFolder(FsFolder* source, FsFolder* target, int) {
+int FsMatchFolder(FsFolder* source, FsFolder* target, int, FsError& failed) {
   BY_HANDLE_FILE_INFORMATION from = {};
   BY_HANDLE_FILE_INFORMATION to = {};
-  if (!GetFileInformationByHandle(source->handle, &from) ||
-      !GetFileInformationByHandle(target->handle, &to)) {
-    return FsFail(GetLastError());
+  if (!GetFileInformationByHandle(source->handle, &from)) return FsFail(failed, GetLastError());
+  if (!GetFileInformationByHandle(target->handle, &to)) {
+    return FsFailTarget(failed, GetLastError());
   }
   const DWORD settable = kCopiedAttributes | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   if ((from.dwFileAttributes & kCopiedAttributes) == (to.dwFileAttributes & kCopiedAttributes)) {
@@ -33,9 +33,9 @@ int FsMatchFolder(FsFolder* source, FsFolder* target, int) {
   // The folder is open for listing only; the right to change it is asked for when needed.
   const HANDLE writable =
       ReOpenFile(target->handle, FILE_WRITE_ATTRIBUTES, kShareAll, FILE_FLAG_BACKUP_SEMANTICS);
-  if (writable == INVALID_HANDLE_VALUE) return FsFail(GetLastError());
+  if (writable == INVALID_HANDLE_VALUE) return FsFailTarget(failed, GetLastError());
   const BOOL set = SetFileInformationByHandle(writable, FileBasicInfo, &basic, sizeof basic);
   const DWORD error = GetLastError();
   CloseHandle(writable);
-  return set ? 0 : FsFail(error);
+  return set ? 0 : FsFailTarget(failed, error);
 }

@@ -34,7 +34,8 @@ static std::string SwapCaseOf(const std::string& name) {
 // same name in other letters; nothing is written. 1 or 0, kFsCaseUnknown when no entry can tell.
 static int FoldsCaseByLookup(FsFolder* folder, int fd) {
   std::vector<FsEntry> entries;
-  if (FsList(folder, 0, 0, entries) != 0) return kFsCaseUnknown;
+  FsError error;
+  if (FsList(folder, 0, 0, entries, error) != 0) return kFsCaseUnknown;
   std::vector<std::string> names;
   for (const FsEntry& entry : entries) names.push_back(entry.name);
   std::sort(names.begin(), names.end());
@@ -62,7 +63,8 @@ static int FoldsCaseByName(FsFolder* folder, int fd, const std::string& name) {
   }
   // Found: unless the folder holds an entry of exactly that spelling besides.
   std::vector<FsEntry> entries;
-  if (FsList(folder, 0, 0, entries) != 0) return kFsCaseUnknown;
+  FsError error;
+  if (FsList(folder, 0, 0, entries, error) != 0) return kFsCaseUnknown;
   for (const FsEntry& entry : entries) {
     if (entry.name == swapped) return 0;
   }

@@ -42,8 +42,8 @@ void CloseFrom(Chain& chain, size_t depth) {
 }
 
 // The folder at the relative path; null when it is no longer a folder there (answer kAbsent) or
-// can't be opened (kFailed).
-FsFolder* OpenChain(Chain& chain, const std::string& path, FsAnswer& answer) {
+// can't be opened (kFailed, with the error).
+FsFolder* OpenChain(Chain& chain, const std::string& path, FsAnswer& answer, FsError& error) {
   const std::vector<std::string> names = SplitPath(path);
   size_t shared = 0;
   while (shared < names.size() && shared < chain.names.size() &&
@@ -55,7 +55,7 @@ FsFolder* OpenChain(Chain& chain, const std::string& path, FsAnswer& answer) {
   while (chain.names.size() < names.size()) {
     FsFolder* parent = chain.open.empty() ? chain.root : chain.open.back();
     FsFolder* child = nullptr;
-    answer = FsOpenChild(parent, names[chain.names.size()], &child);
+    answer = FsOpenChild(parent, names[chain.names.size()], &child, error);
     if (answer != FsAnswer::kFound) return nullptr;
     chain.open.push_back(child);
     chain.names.push_back(names[chain.names.size()]);
@@ -86,15 +86,16 @@ void NoteKept(JobContext& job, const std::string& path, FailureKind why,
 // absent (below a file: the entry there is still no folder). A source that can't answer keeps it.
 int StillAbsent(JobContext& job, Chain& source, const PendingDelete& pending) {
   FsAnswer reached;
-  FsFolder* folder = OpenChain(source, pending.sourceFolder, reached);
+  FsError error;
+  FsFolder* folder = OpenChain(source, pending.sourceFolder, reached, error);
   if (folder == nullptr || !FsStillThere(folder)) {
     NoteKept(job, pending.target, FailureKind::kSourceFolderGone);
     return 0;
   }
   FsEntry entry;
-  const FsAnswer answer = FsLookup(folder, pending.probe, entry);
+  const FsAnswer answer = FsLookup(folder, pending.probe, entry, error);
   if (answer == FsAnswer::kFailed) {
-    NoteKept(job, pending.target, FailureKind::kSourceUnreadable, FsLastError());
+    NoteKept(job, pending.target, FailureKind::kSourceUnreadable, error);
     return 0;
   }
   // Back in the source since it was judged: the next run judges it afresh.
@@ -109,19 +110,20 @@ void DeleteAll(JobContext& job) {
     if (Stopped(job) || !RootsInPlace(job)) break;
     if (!StillAbsent(job, source, pending)) continue;
     FsAnswer reached;
-    FsFolder* parent = OpenChain(target, ParentOf(pending.target), reached);
+    FsError error;
+    FsFolder* parent = OpenChain(target, ParentOf(pending.target), reached, error);
     // A target folder that went meanwhile took the entry with it.
     if (parent == nullptr) {
       if (reached == FsAnswer::kFailed) {
-        NoteFailure(job, FsFailure(FailureAction::kDelete, FailureSide::kTarget, pending.target,
-                                   FsLastError()));
+        NoteFailure(job,
+                    FsFailure(FailureAction::kDelete, FailureSide::kTarget, pending.target, error));
       }
       continue;
     }
     FsTakeDeletedCount();
-    if (FsDelete(parent, NameOf(pending.target)) != 0) {
+    if (FsDelete(parent, NameOf(pending.target), error) != 0) {
       NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, parent,
-                    NameOf(pending.target));
+                    NameOf(pending.target), error);
       FsTakeDeletedCount();
     } else {
       NoteDeleted(job, pending.target, pending.folder);
@@ -151,9 +153,10 @@ uint64_t CountBelow(FsFolder* parent, const std::string& name) {
   uint64_t count = 0;
   std::vector<Level> levels;
   FsFolder* top = nullptr;
-  if (FsOpenChild(parent, name, &top) != FsAnswer::kFound) return 0;
+  FsError ignored;
+  if (FsOpenChild(parent, name, &top, ignored) != FsAnswer::kFound) return 0;
   levels.push_back(Level{top, {}, 0});
-  FsList(top, 0, 0, levels.back().entries);
+  FsList(top, 0, 0, levels.back().entries, ignored);
   while (!levels.empty()) {
     Level& level = levels.back();
     if (level.next == level.entries.size()) {
@@ -166,11 +169,11 @@ uint64_t CountBelow(FsFolder* parent, const std::string& name) {
     ++count;
     FsFolder* child = nullptr;
     if (entry.kind != FsKind::kFolder ||
-        FsOpenChild(level.folder, entry.name, &child) != FsAnswer::kFound) {
+        FsOpenChild(level.folder, entry.name, &child, ignored) != FsAnswer::kFound) {
       continue;
     }
     levels.push_back(Level{child, {}, 0});
-    FsList(child, 0, 0, levels.back().entries);
+    FsList(child, 0, 0, levels.back().entries, ignored);
   }
   return count;
 }

@@ -42,9 +42,9 @@ void NotePassedOver(JobContext& job, FailureSide side, const std::string& path, 
 }
 
 void NoteFsFailure(JobContext& job, FailureAction action, FailureSide side, FsFolder* folder,
-                   const std::string& name) {
-  NoteFailure(job, FsFailure(action, side, folder == nullptr ? name : FsRelativePath(folder, name),
-                             FsLastError()));
+                   const std::string& name, const FsError& error) {
+  NoteFailure(
+      job, FsFailure(action, side, folder == nullptr ? name : FsRelativePath(folder, name), error));
 }
 
 static int InPlace(JobContext& job, FsFolder* folder, FailureSide side) {
@@ -129,9 +129,12 @@ static FsFolder* OpenRoot(JobContext& job, const std::string& text, FailureSide 
                           int& refused) {
   std::string path = text;
   EnsureTrailingSeparator(path);
-  FsFolder* root = FsOpenRoot(path);
-  refused = root == nullptr && FsRootRefused();
-  if (root == nullptr && !refused) NoteFsFailure(job, FailureAction::kList, side, nullptr, "");
+  FsError error;
+  FsFolder* root = FsOpenRoot(path, error);
+  refused = root == nullptr && error.kind == FailureKind::kLinkRefused;
+  if (root == nullptr && !refused) {
+    NoteFsFailure(job, FailureAction::kList, side, nullptr, "", error);
+  }
   return root;
 }
 
@@ -142,9 +145,10 @@ static void Finish(JobContext& job, int flush) {
   if (!Stopped(job)) RootsInPlace(job);
   // One flush of the whole file system is far cheaper than one per file, and covers the folders
   // created and the entries deleted as well.
-  if (flush && !job.dryRun && FsSync(job.target) != 0) {
+  FsError error;
+  if (flush && !job.dryRun && FsSync(job.target, error) != 0) {
     NoteFailure(job, MakeFailure(FailureAction::kCopy, FailureSide::kTarget, "",
-                                 FailureKind::kNotDurable, FsLastError()));
+                                 FailureKind::kNotDurable, error));
   }
 }
 
@@ -157,8 +161,10 @@ static const size_t kTimesSampled = 256;
 // down. What the walks then read is the same for every thread.
 static void SettleTimeRule(JobContext& job) {
   if (job.rule.unit != 0) return;
+  // What can't be read teaches nothing; the walks report it.
+  FsError ignored;
   std::vector<FsEntry> top;
-  if (FsList(job.target, 0, 1, top) != 0) return;
+  if (FsList(job.target, 0, 1, top, ignored) != 0) return;
   size_t seen = 0;
   for (const FsEntry& entry : top) {
     if (IsDotName(entry.name)) continue;
@@ -169,9 +175,9 @@ static void SettleTimeRule(JobContext& job) {
     if (seen >= kTimesSampled) break;
     if (folder.kind != FsKind::kFolder || IsDotName(folder.name)) continue;
     FsFolder* child = nullptr;
-    if (FsOpenChild(job.target, folder.name, &child) != FsAnswer::kFound) continue;
+    if (FsOpenChild(job.target, folder.name, &child, ignored) != FsAnswer::kFound) continue;
     std::vector<FsEntry> entries;
-    if (FsList(child, 0, 1, entries) == 0) {
+    if (FsList(child, 0, 1, entries, ignored) == 0) {
       for (const FsEntry& entry : entries) {
         if (entry.statusRead && entry.kind != FsKind::kFolder && !IsDotName(entry.name) &&
             seen++ < kTimesSampled)

@@ -67,10 +67,10 @@ void NoteFailure(JobContext& job, FailureAction action, FailureSide side, const 
 // Notes an entry the walk leaves alone on purpose: listed in the result, no failure.
 void NotePassedOver(JobContext& job, FailureSide side, const std::string& path, FailureKind kind);
 
-// Notes the failure of the last file-system operation on the entry `name` of the folder (the
-// folder itself for an empty name), with the platform's answer. A null folder is the root.
+// Notes the failure of a file-system operation on the entry `name` of the folder (the folder
+// itself for an empty name), with its answer. A null folder is the root.
 void NoteFsFailure(JobContext& job, FailureAction action, FailureSide side, FsFolder* folder,
-                   const std::string& name);
+                   const std::string& name, const FsError& error);
 
 // 1 while the job was not stopped and the paths of both roots still lead to the folders it
 // pinned. Otherwise 0; a root found moved is noted, and the job stopped as a failed one.

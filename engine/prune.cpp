@@ -41,7 +41,8 @@ int ListSource(PruneLevel& level) {
   level.sourceListed = 1;
   // A listing that ends early still holds only names that were really there; whatever it
   // missed is asked one by one below.
-  const int result = FsList(level.source, 0, 0, level.sourceNames);
+  FsError ignored;
+  const int result = FsList(level.source, 0, 0, level.sourceNames, ignored);
   std::sort(level.sourceNames.begin(), level.sourceNames.end(), EntryBefore);
   return result;
 }
@@ -69,9 +70,10 @@ std::string FoldedSourceName(PruneLevel& level, const std::string& name) {
 }
 
 // What the source has at the place of a target entry of this level; `sourceName` is set to the
-// source's own spelling of it when found (on a target that folds case it may differ).
+// source's own spelling of it when found (on a target that folds case it may differ). kFailed
+// with the error when the source could not answer.
 FsAnswer SourceAnswer(PruneLevel& level, const std::string& name, int& foldsCase,
-                      std::string& sourceName) {
+                      std::string& sourceName, FsError& error) {
   sourceName = name;
   if (level.sourceState != FsAnswer::kFound) return level.sourceState;
   if (!level.sourceListed) ListSource(level);
@@ -92,7 +94,7 @@ FsAnswer SourceAnswer(PruneLevel& level, const std::string& name, int& foldsCase
   // Not listed under exactly this name: only the platform's own query, which also matches
   // names the way the platform does (without regard to case on Windows), may call it absent.
   FsEntry found;
-  return FsLookup(level.source, name, found);
+  return FsLookup(level.source, name, found, error);
 }
 
 int HasNonAscii(const std::string& name) {
@@ -118,7 +120,8 @@ int DiskMayHoldItAs(PruneLevel& level, const std::string& name) {
         continue;
       }
       FsEntry found;
-      if (FsLookup(level.target, source.name, found) != FsAnswer::kAbsent) {
+      FsError unanswered;  // a failed lookup keeps the entry, as a found one does
+      if (FsLookup(level.target, source.name, found, unanswered) != FsAnswer::kAbsent) {
         level.diskFoldsMore = 1;
         break;
       }
@@ -161,8 +164,9 @@ void NoteKept(JobContext& job, FsFolder* target, const std::string& name, Failur
 
 // Lists a target folder for its level; a listing that ends early still has its entries judged.
 void ListTarget(JobContext& job, PruneLevel& level) {
-  if (FsList(level.target, 1, 0, level.entries) != 0) {
-    NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, level.target, "");
+  FsError error;
+  if (FsList(level.target, 1, 0, level.entries, error) != 0) {
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, level.target, "", error);
   }
   job.targetEntries.fetch_add(CountListed(job, level.entries), std::memory_order_relaxed);
   // The prune's entries count as checked too: a progress line goes on counting them and ends
@@ -193,10 +197,11 @@ struct PruneVisitor : LevelStack<PruneLevel> {
     PruneLevel& level = levels[depth];
     const FsEntry& entry = level.entries[index];
     std::string sourceName;
-    const FsAnswer answer = SourceAnswer(level, entry.name, foldsCase, sourceName);
+    FsError error;
+    const FsAnswer answer = SourceAnswer(level, entry.name, foldsCase, sourceName, error);
     if (answer == FsAnswer::kFailed) {
       // Unknown: neither deleted nor looked into.
-      NoteKept(job, level.target, entry.name, FailureKind::kSourceUnreadable, FsLastError());
+      NoteKept(job, level.target, entry.name, FailureKind::kSourceUnreadable, error);
       return WalkStep::kPassed;
     }
     if (answer == FsAnswer::kAbsent) {
@@ -208,16 +213,18 @@ struct PruneVisitor : LevelStack<PruneLevel> {
       return WalkStep::kPassed;
     }
     // Both sides have the name: walk the target folder against whatever the source has there.
-    const FsAnswer targetState = FsOpenChild(level.target, entry.name, &child.target);
+    const FsAnswer targetState = FsOpenChild(level.target, entry.name, &child.target, error);
     if (targetState != FsAnswer::kFound) {
-      if (targetState == FsAnswer::kFailed)
-        NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, level.target, entry.name);
+      if (targetState == FsAnswer::kFailed) {
+        NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, level.target, entry.name,
+                      error);
+      }
       return WalkStep::kPassed;
     }
     // A source file or link there leaves the child's source null: nothing can exist below it, and
     // such a pair stays with this thread, as its absences are confirmed in this level's folder.
-    if (FsOpenChild(level.source, sourceName, &child.source) == FsAnswer::kFailed) {
-      NoteKept(job, level.target, entry.name, FailureKind::kSourceUnreadable, FsLastError());
+    if (FsOpenChild(level.source, sourceName, &child.source, error) == FsAnswer::kFailed) {
+      NoteKept(job, level.target, entry.name, FailureKind::kSourceUnreadable, error);
       ClosePair(child);
       return WalkStep::kPassed;
     }

@@ -78,7 +78,9 @@ const std::vector<FsEntry>& TargetEntries(CopyLevel& level) {
     level.targetListed = 1;
     // A listing that fails leaves names unmatched and leftovers in place; the copy then goes by
     // exact names, and its own lookups and writes report what the folder refuses.
-    level.listedWhole = level.created || FsList(level.target, 0, 0, level.targetEntries) == 0;
+    FsError unread;
+    level.listedWhole =
+        level.created || FsList(level.target, 0, 0, level.targetEntries, unread) == 0;
     for (const FsEntry& entry : level.targetEntries) level.listedNames.push_back(entry.name);
     std::sort(level.listedNames.begin(), level.listedNames.end());
   }
@@ -118,8 +120,10 @@ void RemoveLeftovers(JobContext& job, CopyLevel& level, const std::vector<FsEntr
     const auto same = [&entry](const FsEntry& source) { return source.name == entry.name; };
     if (std::any_of(sourceEntries.begin(), sourceEntries.end(), same)) continue;
     if (job.dryRun || !RootsInPlace(job)) return;
-    if (FsDelete(level.target, entry.name) != 0) {
-      NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, entry.name);
+    FsError error;
+    if (FsDelete(level.target, entry.name, error) != 0) {
+      NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, entry.name,
+                    error);
     }
   }
 }
@@ -130,13 +134,23 @@ void MatchSpelling(JobContext& job, CopyLevel& level, const std::string& name) {
   const std::string stored = TargetSpelling(level, name);
   if (stored.empty() || stored == name) return;
   if (job.dryRun || !RootsInPlace(job)) return;
-  if (FsRenameCase(level.target, stored, name) != 0) {
+  FsError error;
+  if (FsRenameCase(level.target, stored, name, error) != 0) {
     Failure failure =
         MakeFailure(FailureAction::kCopy, FailureSide::kSource, FsRelativePath(level.source, name),
-                    FailureKind::kCaseKept, FsLastError());
+                    FailureKind::kCaseKept, error);
     failure.name = stored;
     NoteFailure(job, failure);
   }
+}
+
+// Notes a copy (or a matching of owner and bits) of the entry `name` of the level that failed,
+// naming the side that refused: the source that could not be read or the target that could not
+// be written.
+void NoteCopyFailure(JobContext& job, CopyLevel& level, const std::string& name,
+                     const FsError& error) {
+  FsFolder* folder = error.side == FailureSide::kTarget ? level.target : level.source;
+  NoteFsFailure(job, FailureAction::kCopy, error.side, folder, name, error);
 }
 
 const int kKindChanged = 2;
@@ -146,7 +160,8 @@ const int kKindChanged = 2;
 int CopyDecision(JobContext& job, CopyLevel& level, const FsEntry& source, FsEntry& counterpart) {
   // A failed lookup counts as no counterpart, as a missing one does: the copy is tried and fails
   // on its own if the target can't take it.
-  if (FsLookup(level.target, source.name, counterpart) != FsAnswer::kFound) return 1;
+  FsError error;
+  if (FsLookup(level.target, source.name, counterpart, error) != FsAnswer::kFound) return 1;
   if (counterpart.kind != source.kind) return kKindChanged;
   return CompareWriteTimes(source.time, counterpart.time, job.rule);
 }
@@ -175,11 +190,14 @@ int MakeWayForKind(JobContext& job, const CopyLevel& level, const std::string& n
   }
   if (!RootsInPlace(job)) return 0;
   FsEntry now;
-  // Changed since it was listed: the next run judges it afresh.
-  if (FsLookup(level.source, name, now) != FsAnswer::kFound || now.kind != sourceKind) return 0;
+  FsError error;
+  // Changed since it was listed (or unreadable now): the next run judges it afresh.
+  if (FsLookup(level.source, name, now, error) != FsAnswer::kFound || now.kind != sourceKind) {
+    return 0;
+  }
   FsTakeDeletedCount();
-  if (FsDelete(level.target, name) != 0) {
-    NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, name);
+  if (FsDelete(level.target, name, error) != 0) {
+    NoteFsFailure(job, FailureAction::kDelete, FailureSide::kTarget, level.target, name, error);
     return 0;
   }
   NoteDeleted(job, path, targetFolder);
@@ -205,9 +223,10 @@ int KeepAttributes(JobContext& job, CopyLevel& level, const FsEntry& entry,
                    const FsEntry& counterpart) {
   if (FsAttributesMatch(level.source, level.target, entry, counterpart)) return 0;
   if (job.dryRun || !RootsInPlace(job)) return 0;
-  const int result = FsMatchAttributes(level.source, entry, level.target);
+  FsError error;
+  const int result = FsMatchAttributes(level.source, entry, level.target, error);
   if (result == -1 && !Stopped(job) && RootsInPlace(job)) {
-    NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
+    NoteCopyFailure(job, level, entry.name, error);
   }
   return result == kFsCopyAgain;
 }
@@ -215,10 +234,9 @@ int KeepAttributes(JobContext& job, CopyLevel& level, const FsEntry& entry,
 // Gives a folder pair's target the owner and bits of its source (see FsMatchFolder).
 void MatchFolder(JobContext& job, CopyLevel& level, int created) {
   if (job.dryRun) return;
-  if (FsMatchFolder(level.source, level.target, created) == 0 || Stopped(job)) return;
-  if (RootsInPlace(job)) {
-    NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, "");
-  }
+  FsError error;
+  if (FsMatchFolder(level.source, level.target, created, error) == 0 || Stopped(job)) return;
+  if (RootsInPlace(job)) NoteCopyFailure(job, level, "", error);
 }
 
 // The twins of a listing on a target that folds case or may (see KeptOfTwins); empty on any other.
@@ -231,9 +249,10 @@ std::vector<size_t> TwinsOf(const JobContext& job, const std::vector<FsEntry>& e
 int ReadStatus(JobContext& job, CopyLevel& level, FsEntry& entry) {
   if (entry.statusRead) return 1;
   const FsKind listed = entry.kind;
-  const FsAnswer answer = FsLookup(level.source, entry.name, entry);
+  FsError error;
+  const FsAnswer answer = FsLookup(level.source, entry.name, entry, error);
   if (answer == FsAnswer::kFailed) {
-    NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
+    NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name, error);
   }
   return answer == FsAnswer::kFound && entry.kind == listed;
 }
@@ -260,7 +279,8 @@ void CopyEntry(JobContext& job, CopyLevel& level, const FsEntry& listed) {
     AddToCounts(job, JobCounts{.filesCopied = 1, .bytesCopied = static_cast<uint64_t>(entry.size)});
     return;
   }
-  const int copied = FsCopy(level.source, entry, level.target, *job.stop);
+  FsError error;
+  const int copied = FsCopy(level.source, entry, level.target, *job.stop, error);
   if (copied == kFsCopyWithoutStreams) {
     NotePassedOver(job, FailureSide::kSource, FsRelativePath(level.source, entry.name),
                    FailureKind::kStreamsDropped);
@@ -271,7 +291,6 @@ void CopyEntry(JobContext& job, CopyLevel& level, const FsEntry& listed) {
   } else if (copied == -1 && !Stopped(job)) {
     // A copy cut short by a stop is the stop's doing, not a failure.
     if (!RootsInPlace(job)) return;
-    const FsError error = FsLastError();
     if (FsIsDiskFull(error)) {
       NoteDiskFull(job);
       return;
@@ -281,7 +300,7 @@ void CopyEntry(JobContext& job, CopyLevel& level, const FsEntry& listed) {
                      FailureKind::kNoLinks);
       return;
     }
-    NoteFsFailure(job, FailureAction::kCopy, FailureSide::kSource, level.source, entry.name);
+    NoteCopyFailure(job, level, entry.name, error);
   }
 }
 
@@ -327,7 +346,8 @@ void SettleCase(JobContext& job, CopyLevel& level, const std::vector<FsEntry>& e
     if (made != nullptr && created) {
       // Its own owner and bits now, as the walk would give them when it enters it.
       CopyLevel madeLevel;
-      FsOpenChild(level.source, first.name, &madeLevel.source);
+      FsError error;
+      FsOpenChild(level.source, first.name, &madeLevel.source, error);
       madeLevel.target = made;
       if (madeLevel.source != nullptr) MatchFolder(job, madeLevel, created);
       FsClose(madeLevel.source);
@@ -353,14 +373,17 @@ void ResetLevel(JobContext& job, CopyLevel& level) {
 
 // Reads the level's listing and copies its files.
 void EnterLevel(JobContext& job, CopyLevel& level, int trimmed) {
-  const int listed = FsList(level.source, trimmed, 0, level.entries);
-  if (listed != 0) NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
+  FsError error;
+  const int listed = FsList(level.source, trimmed, 0, level.entries, error);
+  if (listed != 0) {
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "", error);
+  }
   ResetLevel(job, level);
   SettleCase(job, level, level.entries, level.kept);
   if (FsTrimChangesListing(level.source)) {
     std::vector<FsEntry> asGiven;
-    if (FsList(level.source, 0, 0, asGiven) != 0) {
-      NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
+    if (FsList(level.source, 0, 0, asGiven, error) != 0) {
+      NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "", error);
     } else {
       RemoveLeftovers(job, level, asGiven);
     }
@@ -391,17 +414,18 @@ FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string&
   FsFolder* folder = nullptr;
   if (target == nullptr) return PlanCreate(job, level, name, created);
   // Mostly the folder is there already: opening it is the only query then.
-  const FsAnswer state = FsOpenChild(target, name, &folder);
+  FsError error;
+  const FsAnswer state = FsOpenChild(target, name, &folder, error);
   if (state == FsAnswer::kFound) return folder;
   if (state == FsAnswer::kFailed) {
-    NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, target, name);
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, target, name, error);
     return nullptr;
   }
   // No folder of that name: there may be a file, link or special file in its place.
   FsEntry there;
-  const FsAnswer lookup = FsLookup(target, name, there);
+  const FsAnswer lookup = FsLookup(target, name, there, error);
   if (lookup == FsAnswer::kFailed) {
-    NoteFsFailure(job, FailureAction::kCreate, FailureSide::kTarget, target, name);
+    NoteFsFailure(job, FailureAction::kCreate, FailureSide::kTarget, target, name, error);
     return nullptr;
   }
   if (lookup == FsAnswer::kFound && there.kind != FsKind::kFolder) {
@@ -413,20 +437,20 @@ FsFolder* OpenTargetFolder(JobContext& job, CopyLevel& level, const std::string&
   }
   if (job.dryRun) return PlanCreate(job, level, name, created);
   if (!RootsInPlace(job)) return nullptr;
-  if (FsCreateFolder(target, name) != 0) {
-    if (FsIsDiskFull(FsLastError())) {
+  if (FsCreateFolder(target, name, error) != 0) {
+    if (FsIsDiskFull(error)) {
       NoteDiskFull(job);
     } else {
-      NoteFsFailure(job, FailureAction::kCreate, FailureSide::kTarget, target, name);
+      NoteFsFailure(job, FailureAction::kCreate, FailureSide::kTarget, target, name, error);
     }
     return nullptr;
   }
   *created = 1;
   AddToCounts(job, JobCounts{.foldersCreated = 1});
   LearnFrom(job, level, name);
-  const FsAnswer opened = FsOpenChild(target, name, &folder);
+  const FsAnswer opened = FsOpenChild(target, name, &folder, error);
   if (opened == FsAnswer::kFailed) {
-    NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, target, name);
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kTarget, target, name, error);
   }
   if (opened == FsAnswer::kAbsent) {
     // No error of the system's to tell: another program took the name away at once.
@@ -462,13 +486,14 @@ struct CopyVisitor : LevelStack<CopyLevel> {
     // renames, and the disk finds it by either spelling.
     child.target = OpenTargetFolder(job, level, entry.name, &child.created);
     if (child.target == nullptr && !(job.dryRun && child.created)) return WalkStep::kPassed;
-    const FsAnswer sourceState = FsOpenChild(level.source, entry.name, &child.source);
+    FsError error;
+    const FsAnswer sourceState = FsOpenChild(level.source, entry.name, &child.source, error);
     if (sourceState != FsAnswer::kFound) {
       // Absent: gone or replaced by a link since the listing, nothing to copy.
       if (sourceState == FsAnswer::kFailed) {
-        const int foreign = FsLastError().kind == FailureKind::kForeignMount;
+        const int foreign = error.kind == FailureKind::kForeignMount;
         NoteFsFailure(job, foreign ? FailureAction::kKept : FailureAction::kList,
-                      FailureSide::kSource, level.source, entry.name);
+                      FailureSide::kSource, level.source, entry.name, error);
       }
       ClosePair(child);
       return WalkStep::kPassed;
@@ -487,8 +512,9 @@ void CopyChangedFiles(JobContext& job) {
   level.source = job.source;
   level.target = job.target;
   // A listing that ends early still has the entries read before it ended handled.
-  if (FsList(level.source, 0, 0, level.entries) != 0) {
-    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "");
+  FsError error;
+  if (FsList(level.source, 0, 0, level.entries, error) != 0) {
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, level.source, "", error);
   } else {
     RemoveLeftovers(job, level, level.entries);
   }
@@ -504,8 +530,9 @@ void CopyTree(JobContext& job) {
   CopyLevel& level = visitor.LevelAt(0);
   level.source = job.source;
   level.target = job.target;
-  if (FsList(job.source, 1, 0, level.entries) != 0) {
-    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, job.source, "");
+  FsError error;
+  if (FsList(job.source, 1, 0, level.entries, error) != 0) {
+    NoteFsFailure(job, FailureAction::kList, FailureSide::kSource, job.source, "", error);
   }
   ResetLevel(job, level);
   SettleCase(job, level, level.entries, level.kept);

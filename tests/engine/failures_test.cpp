@@ -101,20 +101,21 @@ TEST(Failures, AJobThatDoesEverythingNotesNothing) {
 
 // A file deleted from the source after its folder was listed has nothing left to back up.
 TEST(Failures, ASourceFileDeletedWhileTheJobRunsIsNoFailure) {
+  FsError error;
   WalkFixture f;
   WriteFile(f.S("gone.txt"), "g");
-  FsFolder* source = FsOpenRoot(f.source);
-  FsFolder* target = FsOpenRoot(f.target);
+  FsFolder* source = FsOpenRoot(f.source, error);
+  FsFolder* target = FsOpenRoot(f.target, error);
   ASSERT_NE(source, nullptr);
   ASSERT_NE(target, nullptr);
   std::vector<FsEntry> entries;
-  ASSERT_EQ(FsList(source, 0, 1, entries), 0);
+  ASSERT_EQ(FsList(source, 0, 1, entries, error), 0);
   const auto listed = std::find_if(entries.begin(), entries.end(),
                                    [](const FsEntry& e) { return e.name == "gone.txt"; });
   ASSERT_NE(listed, entries.end());
   RemoveTree(f.S("gone.txt"));
   JobStop stop;
-  EXPECT_EQ(FsCopy(source, *listed, target, stop), kFsCopyVanished);
+  EXPECT_EQ(FsCopy(source, *listed, target, stop, error), kFsCopyVanished);
   FsClose(target);
   FsClose(source);
   EXPECT_TRUE(Snapshot(f.target).empty());

@@ -6,21 +6,22 @@
 namespace {
 
 TEST(Fs, DeleteNeverReachesTheFolderItselfOrAbove) {
+  FsError error;
   Sandbox box;
   MakeFolder(box.Path("folder"));
   MakeFolder(box.Path("folder/sub"));
   WriteFile(box.Path("folder/sub/a.txt"), "a");
   WriteFile(box.Path("beside.txt"), "b");
   const std::vector<std::string> before = Snapshot(box.Root());
-  FsFolder* folder = FsOpenRoot(box.Path("folder"));
+  FsFolder* folder = FsOpenRoot(box.Path("folder"), error);
   ASSERT_NE(folder, nullptr);
   FsFolder* sub = nullptr;
-  ASSERT_EQ(FsOpenChild(folder, "sub", &sub), FsAnswer::kFound);
+  ASSERT_EQ(FsOpenChild(folder, "sub", &sub, error), FsAnswer::kFound);
   const std::string separator(1, box.Path("/").back());
   const std::string names[] = {"", ".", "..", ".." + separator + "..", "sub" + separator + ".."};
   for (const std::string& name : names) {
-    FsDelete(sub, name);
-    FsDelete(folder, name);
+    FsDelete(sub, name, error);
+    FsDelete(folder, name, error);
     EXPECT_EQ(Snapshot(box.Root()), before) << " in [" << name << ']';
   }
   FsClose(sub);

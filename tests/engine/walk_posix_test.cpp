@@ -301,10 +301,11 @@ TEST(WalkPosix, AnUnreadableSourceFolderCausesNoDeletes) {
 }
 
 TEST(WalkPosix, LookupsTellAbsenceFromFailure) {
+  FsError error;
   Sandbox box;
   WriteFile(box.Path("file"), "f");
   MakeFolder(box.Path("folder"));
-  FsFolder* folder = FsOpenRoot(box.Root());
+  FsFolder* folder = FsOpenRoot(box.Root(), error);
   ASSERT_NE(folder, nullptr);
   struct Case {
     std::string name;
@@ -320,7 +321,7 @@ TEST(WalkPosix, LookupsTellAbsenceFromFailure) {
   };
   FsEntry entry;
   for (const Case& c : cases) {
-    EXPECT_EQ(FsLookup(folder, c.name, entry), c.answer) << " in [" << c.name << ']';
+    EXPECT_EQ(FsLookup(folder, c.name, entry, error), c.answer) << " in [" << c.name << ']';
   }
   FsClose(folder);
 }
@@ -329,18 +330,19 @@ TEST(WalkPosix, LookupsTellAbsenceFromFailure) {
 // leads elsewhere. A folder handed to another thread is still checked against its parent, though
 // its parent's descriptor belongs to the walk that handed it over, which may have closed it.
 TEST(WalkPosix, AFolderThatVanishedMovedOrWasReplacedIsNotStillThere) {
+  FsError error;
   Sandbox box;
   for (const char* folder : {"root", "root/sub", "root/a", "root/a/handed"}) {
     MakeFolder(box.Path(folder));
   }
-  FsFolder* root = FsOpenRoot(box.Path("root"));
+  FsFolder* root = FsOpenRoot(box.Path("root"), error);
   ASSERT_NE(root, nullptr);
   FsFolder* sub = nullptr;
   FsFolder* a = nullptr;
   FsFolder* handed = nullptr;
-  ASSERT_EQ(FsOpenChild(root, "sub", &sub), FsAnswer::kFound);
-  ASSERT_EQ(FsOpenChild(root, "a", &a), FsAnswer::kFound);
-  ASSERT_EQ(FsOpenChild(a, "handed", &handed), FsAnswer::kFound);
+  ASSERT_EQ(FsOpenChild(root, "sub", &sub, error), FsAnswer::kFound);
+  ASSERT_EQ(FsOpenChild(root, "a", &a, error), FsAnswer::kFound);
+  ASSERT_EQ(FsOpenChild(a, "handed", &handed, error), FsAnswer::kFound);
   FsHandOver(handed);
   FsClose(a);  // the walk that handed it over is done with the parent
   EXPECT_EQ(FsStillThere(sub), 1);
@@ -349,7 +351,8 @@ TEST(WalkPosix, AFolderThatVanishedMovedOrWasReplacedIsNotStillThere) {
   ASSERT_EQ(rmdir(box.Path("root/sub").c_str()), 0);
   EXPECT_EQ(FsStillThere(sub), 0) << "removed while open";
   FsEntry entry;
-  EXPECT_EQ(FsLookup(sub, "anything", entry), FsAnswer::kAbsent) << "why the check is needed";
+  EXPECT_EQ(FsLookup(sub, "anything", entry, error), FsAnswer::kAbsent)
+      << "why the check is needed";
 
   ASSERT_EQ(rename(box.Path("root/a/handed").c_str(), box.Path("root/moved").c_str()), 0);
   EXPECT_EQ(FsStillThere(handed), 0) << "moved to another folder of the same tree";
@@ -374,6 +377,7 @@ int OpenDescriptors() {
 // paths are still named from the root, and each folder is found again on the way back up, though
 // the walk that handed it over has closed its parent.
 TEST(WalkPosix, AFolderHandedOverWalksDeeperThanTheWindowOfDescriptors) {
+  FsError error;
   Sandbox box;
   const int depth = 60;
   std::string path = "root/a/handed";
@@ -387,19 +391,19 @@ TEST(WalkPosix, AFolderHandedOverWalksDeeperThanTheWindowOfDescriptors) {
     MakeFolder(box.Path(path));
   }
   WriteFile(box.Path(path + "/bottom.txt"), "b");
-  FsFolder* root = FsOpenRoot(box.Path("root"));
+  FsFolder* root = FsOpenRoot(box.Path("root"), error);
   ASSERT_NE(root, nullptr);
   FsFolder* a = nullptr;
   FsFolder* handed = nullptr;
-  ASSERT_EQ(FsOpenChild(root, "a", &a), FsAnswer::kFound);
-  ASSERT_EQ(FsOpenChild(a, "handed", &handed), FsAnswer::kFound);
+  ASSERT_EQ(FsOpenChild(root, "a", &a, error), FsAnswer::kFound);
+  ASSERT_EQ(FsOpenChild(a, "handed", &handed, error), FsAnswer::kFound);
   FsHandOver(handed);
   FsClose(a);
   const int before = OpenDescriptors();
   std::vector<FsFolder*> chain(1, handed);
   for (int level = 0; level < depth; ++level) {
     FsFolder* child = nullptr;
-    ASSERT_EQ(FsOpenChild(chain.back(), "d", &child), FsAnswer::kFound) << "level " << level;
+    ASSERT_EQ(FsOpenChild(chain.back(), "d", &child, error), FsAnswer::kFound) << "level " << level;
     chain.push_back(child);
   }
   EXPECT_LT(OpenDescriptors() - before, 30) << "one descriptor per level of " << depth;
@@ -407,10 +411,10 @@ TEST(WalkPosix, AFolderHandedOverWalksDeeperThanTheWindowOfDescriptors) {
   EXPECT_EQ(FsStillThere(chain.back()), 1);
   for (size_t level = chain.size(); level-- > 0;) {
     std::vector<FsEntry> entries;
-    EXPECT_EQ(FsList(chain[level], 0, 0, entries), 0) << "level " << level;
+    EXPECT_EQ(FsList(chain[level], 0, 0, entries, error), 0) << "level " << level;
     FsEntry entry;
     const std::string below = level + 1 == chain.size() ? "bottom.txt" : "d";
-    EXPECT_EQ(FsLookup(chain[level], below, entry), FsAnswer::kFound) << "level " << level;
+    EXPECT_EQ(FsLookup(chain[level], below, entry, error), FsAnswer::kFound) << "level " << level;
     FsClose(chain[level]);
   }
   FsClose(root);
@@ -419,11 +423,12 @@ TEST(WalkPosix, AFolderHandedOverWalksDeeperThanTheWindowOfDescriptors) {
 // The listing that goes by the trimmed root text is of the folder the job started with, even
 // when that text comes to lead to another folder while the job runs.
 TEST(WalkPosix, TheTrimmedListingIsOfTheFolderPinnedAtTheStart) {
+  FsError error;
   Sandbox box;
   MakeFolder(box.Path("src"));
   MakeFolder(box.Path("src/first"));
   MakeFolder(box.Path("src "));
-  FsFolder* root = FsOpenRoot(box.Path("src "));
+  FsFolder* root = FsOpenRoot(box.Path("src "), error);
   ASSERT_NE(root, nullptr);
   ASSERT_EQ(FsTrimChangesListing(root), 1);
   ASSERT_EQ(rename(box.Path("src").c_str(), box.Path("src-old").c_str()), 0);
@@ -431,7 +436,7 @@ TEST(WalkPosix, TheTrimmedListingIsOfTheFolderPinnedAtTheStart) {
   MakeFolder(box.Path("src/second"));
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<FsEntry> entries;
-    ASSERT_EQ(FsList(root, 1, 0, entries), 0);
+    ASSERT_EQ(FsList(root, 1, 0, entries, error), 0);
     std::vector<std::string> names;
     for (const FsEntry& entry : entries) {
       if (!IsDotName(entry.name)) names.push_back(entry.name);

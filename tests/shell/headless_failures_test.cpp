@@ -135,11 +135,91 @@ TEST(HeadlessFailures, AReadOnlyTargetRefusesCopiesAndDeletes) {
 
   EXPECT_EQ(run.Run({"x"}), 1);
 
+  // The copy failed writing the target, so the line names the target's file.
   EXPECT_EQ(run.errorOutput,
-            "Plivex: cannot copy " + source + "new.txt: Read-only file system\n" +
+            "Plivex: cannot copy " + target + "new.txt: Read-only file system\n" +
                 "Plivex: cannot delete " + target + "stale.txt: Read-only file system\n" +
                 "Plivex: 2 items could not be copied or deleted; the next run tries them again\n");
   EXPECT_EQ(ReadFile(run.temp.Path("target/stale.txt")), "stale");
+}
+
+// A failure names the side that refused: the target's path when the target could not be written
+// (a folder of it that is root's, run as another user), the source's when the source could not be
+// read.
+TEST(HeadlessFailures, AFailureNamesTheSideThatRefused) {
+  const struct {
+    const char* what;
+    std::vector<std::string> sourceFiles;  // "path=text", relative to the source
+    std::vector<std::string> targetFiles;  // the same, written an hour earlier
+    const char* rootsTarget;               // a target folder left to root, relative
+    const char* closedSource;              // a source file made unreadable, relative
+    const char* line;                      // "SOURCE" and "TARGET" stand for the roots
+  } cases[] = {
+      {"a new file in a target folder the user may not write",
+       {"new.txt=new"},
+       {},
+       "",
+       "",
+       "cannot copy TARGET/new.txt: Permission denied"},
+      {"a newer file over its old copy in such a folder",
+       {"sub/a.txt=new"},
+       {"sub/a.txt=old"},
+       "sub",
+       "",
+       "cannot copy TARGET/sub/a.txt: Permission denied"},
+      {"a new folder in such a folder",
+       {"docs/b.txt=b"},
+       {},
+       "",
+       "",
+       "cannot create TARGET/docs: Permission denied"},
+      {"a source file the user may not read",
+       {"secret.txt=s"},
+       {},
+       nullptr,
+       "secret.txt",
+       "cannot copy SOURCE/secret.txt: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    HeadlessRun run;
+    const std::string source = run.temp.Path("source/");
+    const std::string target = run.temp.Path("target/");
+    for (const std::string& file : c.sourceFiles) {
+      const size_t at = file.find('=');
+      fs::create_directories(fs::path(source + file.substr(0, at)).parent_path());
+      WriteFileText(source + file.substr(0, at), file.substr(at + 1));
+    }
+    for (const std::string& file : c.targetFiles) {
+      const size_t at = file.find('=');
+      const std::string path = target + file.substr(0, at);
+      fs::create_directories(fs::path(path).parent_path());
+      WriteFileText(path, file.substr(at + 1));
+      fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+    }
+    WriteFileText(run.SettingsPath(), run.Settings(0, 0, source, target));
+    run.AsUnprivilegedUser();
+    if (c.rootsTarget != nullptr) {
+      // Of the same bits as its source folder: the job has nothing to change on it.
+      ASSERT_EQ(chown((target + c.rootsTarget).c_str(), 0, 0), 0) << c.what;
+      ASSERT_EQ(chmod((target + c.rootsTarget).c_str(), 0755), 0) << c.what;
+      ASSERT_EQ(chmod((source + c.rootsTarget).c_str(), 0755), 0) << c.what;
+    }
+    if (*c.closedSource != 0) {
+      ASSERT_EQ(chmod((source + c.closedSource).c_str(), 0), 0) << c.what;
+    }
+
+    EXPECT_EQ(run.Run({"x"}), 1) << c.what;
+
+    std::string line = c.line;
+    const size_t mark =
+        line.find("SOURCE/") != std::string::npos ? line.find("SOURCE/") : line.find("TARGET/");
+    line.replace(mark, 7, line.compare(mark, 7, "SOURCE/") == 0 ? source : target);
+    EXPECT_EQ(run.errorOutput, "Plivex: " + line + "\n") << c.what;
+    for (const std::string& file : c.targetFiles) {
+      const size_t at = file.find('=');
+      EXPECT_EQ(ReadFile(target + file.substr(0, at)), file.substr(at + 1)) << c.what;
+    }
+  }
 }
 
 TEST(HeadlessFailures, AJobThatDidEverythingSaysNothingAndExitsZero) {

@@ -72,8 +72,9 @@ TEST_F(FailureReport, AnInteractiveJobEndsWithAMessageListingTenItemsAndCounting
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "The next run tries them again.");
   EXPECT_EQ(lines[3], "");
+  // The target's file could not be replaced: each line names it, not the readable source.
   for (size_t i = 4; i < 14; ++i) {
-    EXPECT_EQ(lines[i].rfind("cannot copy " + source + "f", 0), 0u) << lines[i];
+    EXPECT_EQ(lines[i].rfind("cannot copy " + target + "f", 0), 0u) << lines[i];
   }
   EXPECT_EQ(lines[14], "and 2 more");
   // Beside Plivex.ini, the record holds every item.
@@ -82,7 +83,7 @@ TEST_F(FailureReport, AnInteractiveJobEndsWithAMessageListingTenItemsAndCounting
   EXPECT_EQ(lines[16], "All of them are listed in " + record);
   const std::string recorded = ReadTextFile(record);
   EXPECT_NE(recorded.find("Items failed: 12\n"), std::string::npos) << recorded;
-  EXPECT_NE(recorded.find("cannot copy " + source + "f21.txt: "), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("cannot copy " + target + "f21.txt: "), std::string::npos) << recorded;
   EXPECT_TRUE(AnswerMessageBox(box, IDOK));
   EXPECT_EQ(ReadTextFile(target + "ok.txt"), "ok");
   CloseHandle(held_[0]);
