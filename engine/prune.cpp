@@ -70,16 +70,19 @@ std::string FoldedSourceName(PruneLevel& level, const std::string& name) {
 }
 
 // What the source has at the place of a target entry of this level; `sourceName` is set to the
-// source's own spelling of it when found (on a target that folds case it may differ). kFailed
-// with the error when the source could not answer.
+// source's own spelling of it when found (on a target that folds case it may differ), and
+// `sourceKind` to what it is. kFailed with the error when the source could not answer.
 FsAnswer SourceAnswer(PruneLevel& level, const std::string& name, int& foldsCase,
-                      std::string& sourceName, FsError& error) {
+                      std::string& sourceName, FsKind& sourceKind, FsError& error) {
   sourceName = name;
   if (level.sourceState != FsAnswer::kFound) return level.sourceState;
   if (!level.sourceListed) ListSource(level);
   const auto at =
       std::lower_bound(level.sourceNames.begin(), level.sourceNames.end(), name, NameBefore);
-  if (at != level.sourceNames.end() && at->name == name) return FsAnswer::kFound;
+  if (at != level.sourceNames.end() && at->name == name) {
+    sourceKind = at->kind;
+    return FsAnswer::kFound;
+  }
   // A folding still unknown is learned from the target folder's names; while none can tell, the
   // disk is taken to fold, which only keeps more.
   if (foldsCase == kFsCaseUnknown) foldsCase = FsLearnCase(level.target, "");
@@ -88,13 +91,18 @@ FsAnswer SourceAnswer(PruneLevel& level, const std::string& name, int& foldsCase
     const std::string other = FoldedSourceName(level, name);
     if (!other.empty()) {
       sourceName = other;
+      sourceKind =
+          std::lower_bound(level.sourceNames.begin(), level.sourceNames.end(), other, NameBefore)
+              ->kind;
       return FsAnswer::kFound;
     }
   }
   // Not listed under exactly this name: only the platform's own query, which also matches
   // names the way the platform does (without regard to case on Windows), may call it absent.
   FsEntry found;
-  return FsLookup(level.source, name, found, error);
+  const FsAnswer answer = FsLookup(level.source, name, found, error);
+  sourceKind = found.kind;
+  return answer;
 }
 
 int HasNonAscii(const std::string& name) {
@@ -197,8 +205,10 @@ struct PruneVisitor : LevelStack<PruneLevel> {
     PruneLevel& level = levels[depth];
     const FsEntry& entry = level.entries[index];
     std::string sourceName;
+    FsKind sourceKind = FsKind::kFile;
     FsError error;
-    const FsAnswer answer = SourceAnswer(level, entry.name, foldsCase, sourceName, error);
+    const FsAnswer answer =
+        SourceAnswer(level, entry.name, foldsCase, sourceName, sourceKind, error);
     if (answer == FsAnswer::kFailed) {
       // Unknown: neither deleted nor looked into.
       NoteKept(job, level.target, entry.name, FailureKind::kSourceUnreadable, error);
@@ -233,6 +243,12 @@ struct PruneVisitor : LevelStack<PruneLevel> {
     if (!job.unmountedFolders.empty() &&
         InUnmountedFolder(job, FsRelativePath(level.source, sourceName))) {
       NoteUnmounted(job, FsRelativePath(child.target, ""));
+      ClosePair(child);
+      return WalkStep::kPassed;
+    }
+    // Where links are passed over, the source's link (a junction, a volume mounted there) backs
+    // nothing up in its place: what the backup holds there stays.
+    if (sourceKind == FsKind::kLink && !job.traits.keepsLinks) {
       ClosePair(child);
       return WalkStep::kPassed;
     }

@@ -1,13 +1,16 @@
 #include "job/delete_text.h"
 
 #include "engine/paths.h"
+#include "job/shown_name.h"
 
 namespace {
 
+// The root is the user's own setting; the names below it come from the disk, and one holding a
+// line break must not forge a line of the record or the preview.
 std::string FullPath(const std::string& root, const std::string& relative, int folder) {
   std::string path = root;
   EnsureTrailingSeparator(path);
-  path += relative;
+  path += ShownName(relative);
   if (folder && !relative.empty()) path += kSeparator;
   return path;
 }

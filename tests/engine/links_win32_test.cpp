@@ -174,9 +174,10 @@ TEST_P(LinkKinds, ALinkInTheTargetTheSourceLacksIsNeverFollowed) {
 }
 
 // A volume mounted in a folder is a reparse point the walks do not enter, as a link is; wine makes
-// none, so a link of the host stands in for one. With its volume away (the job is told so), its
-// counterpart in the target keeps all it holds; a plain link there gets no such care.
-TEST_P(LinkKinds, AMountedFolderWhoseVolumeIsAwayKeepsItsBackupThoughItShowsAsALink) {
+// none, so a link of the host stands in for one. Its counterpart in the target keeps all it holds,
+// the volume away (the job is told so, and says so) or answering (a link passed over, as a
+// junction is, backs nothing up in its place, so the backup's folder is not emptied for it).
+TEST_P(LinkKinds, AMountedFolderKeepsItsBackupWhetherItsVolumeAnswersOrNot) {
   for (const int away : {1, 0}) {
     SCOPED_TRACE(away ? "volume away" : "a plain link");
     MakeFolder(f.S("media"));
@@ -187,7 +188,7 @@ TEST_P(LinkKinds, AMountedFolderWhoseVolumeIsAwayKeepsItsBackupThoughItShowsAsAL
       WriteFile(f.T("media\\disk\\") + name, name);
     f.unmounted = away ? std::vector<std::string>{"media\\disk"} : std::vector<std::string>{};
     f.Run(1);
-    EXPECT_EQ(Snapshot(f.T("media\\disk")).size(), away ? 3u : 0u);
+    EXPECT_EQ(Snapshot(f.T("media\\disk")).size(), 3u);
     if (away) {
       ASSERT_EQ(f.result.failures.count, 1u) << FailureList(f.result.failures);
       EXPECT_EQ(f.result.failures.items[0].action, FailureAction::kKeptNotMounted);

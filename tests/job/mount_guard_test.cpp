@@ -83,4 +83,39 @@ TEST(DeleteText, TheQuestionNamesFiveAndTheLinesTellFoldersApart) {
             "deleted T" + s + "x.txt");
 }
 
+// A name may hold any byte but the separator: one with a line break or a terminal's escape must
+// not forge a line of the question, the record, the -v lines or the preview.
+TEST(DeleteText, NamesFromTheDiskForgeNoLine) {
+  const char sep[] = {kSeparator, '\0'};
+  const std::string root = std::string("T") + sep;
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"x\ndeleted /etc", "x\\ndeleted /etc"},
+      {"y\r\ncopy z", "y\\r\\ncopy z"},
+      {"\x1b[2Jwiped", "\\x1b[2Jwiped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    DeleteReport held;
+    held.items.push_back(DeletedEntry{c.name, 0, 1, DeleteGuard::kNone});
+    held.count = 30;
+    const std::string question = DeleteQuestion(held, 30, root);
+    EXPECT_NE(question.find("\r\n" + root + c.shown + "\r\n"), std::string::npos) << question;
+    EXPECT_EQ(DeletedLine(held.items[0], root), "deleted " + root + c.shown);
+
+    JobResult result;
+    result.plan.push_back(PlannedAction{PlanAction::kDelete, c.name, 0, DeleteGuard::kNone});
+    result.plan.push_back(PlannedAction{PlanAction::kCopy, c.name, 0, DeleteGuard::kNone});
+    const std::vector<std::string> lines = PreviewLines(result, root);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "delete " + root + c.shown);
+    EXPECT_EQ(lines[1], "copy " + root + c.shown);
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.find_first_of("\r\n\x1b"), std::string::npos) << line;
+    }
+  }
+}
+
 }  // namespace
