@@ -10,8 +10,8 @@
 static const size_t kChunk = 8u << 20;
 static const size_t kBufferSize = 1u << 20;
 
-// Copies the bytes from `begin` up to `end` with plain reads and writes at the same offsets; 0, or
-// -1 on an error or a stop.
+// Copies the bytes from `begin` up to `end` with plain reads and writes at the same offsets; 0,
+// -1 on a read error or a stop, or kCopyWriteFailed.
 static int CopyRange(int from, int to, off_t begin, off_t end, const JobStop& stop) {
   thread_local std::vector<char> buffer(kBufferSize);
   size_t sinceCheck = 0;
@@ -33,7 +33,7 @@ static int CopyRange(int from, int to, off_t begin, off_t end, const JobStop& st
           pwrite(to, buffer.data() + written, static_cast<size_t>(got - written), at + written);
       if (put < 0) {
         if (errno == EINTR) continue;
-        return -1;
+        return kCopyWriteFailed;
       }
       written += put;
     }
@@ -50,9 +50,9 @@ static int KernelCopyRefused(int error) {
          error == EBADF;
 }
 
-// Copies `size` bytes of `from` into `to`, the kernel's copy first; 0, or -1 on an error or a
-// stop. Never more than the size the file had when opened: one that grows meanwhile (to fill the
-// target, say) is later than its copy and is copied again on the next run.
+// Copies `size` bytes of `from` into `to`, the kernel's copy first; 0, -1 on an error or a stop,
+// or kCopyWriteFailed. Never more than the size the file had when opened: one that grows meanwhile
+// (to fill the target, say) is later than its copy and is copied again on the next run.
 static int CopyDense(int from, int to, off_t size, const JobStop& stop) {
   for (off_t copied = 0; copied < size;) {
     if (StopRequested(stop)) return -1;
@@ -67,8 +67,8 @@ static int CopyDense(int from, int to, off_t size, const JobStop& stop) {
 }
 
 // Copies the data runs of a file with holes one by one and leaves the holes unwritten, so the
-// copy takes no more blocks than its source. 0, -1 on an error or a stop, or 1 when the file
-// system cannot tell data from holes (nothing has been written then).
+// copy takes no more blocks than its source. 0, -1 on an error or a stop, kCopyWriteFailed, or 1
+// when the file system cannot tell data from holes (nothing has been written then).
 static int CopySparse(int from, int to, off_t size, const JobStop& stop) {
   for (off_t at = 0; at < size;) {
     if (StopRequested(stop)) return -1;
@@ -84,7 +84,8 @@ static int CopySparse(int from, int to, off_t size, const JobStop& stop) {
       const size_t want = static_cast<size_t>(std::min<off_t>(hole - in, kChunk));
       const ssize_t got = copy_file_range(from, &in, to, &out, want, 0);
       if (got < 0 && in == data && KernelCopyRefused(errno)) {
-        if (CopyRange(from, to, data, hole, stop) != 0) return -1;
+        const int copied = CopyRange(from, to, data, hole, stop);
+        if (copied != 0) return copied;
         break;
       }
       if (got < 0) return -1;
@@ -93,7 +94,7 @@ static int CopySparse(int from, int to, off_t size, const JobStop& stop) {
     at = hole;
   }
   // The trailing hole: the length without writing its blocks.
-  return ftruncate(to, size) == 0 ? 0 : -1;
+  return ftruncate(to, size) == 0 ? 0 : kCopyWriteFailed;
 }
 
 int CopyData(int from, int to, const struct stat& st, const JobStop& stop) {

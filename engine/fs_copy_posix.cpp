@@ -113,9 +113,10 @@ static int CopyRegular(int sourceFolderFd, FsEntry& entry, FsFolder* source, FsF
   // the source's (reading it) or the target's (all else).
   int code = to < 0 ? errno : 0;
   int sourceFailed = 0;
-  if (code == 0 && CopyData(from, to, st, stop) != 0) {
+  const int copied = code == 0 ? CopyData(from, to, st, stop) : 0;
+  if (copied != 0) {
     code = StopRequested(stop) ? ECANCELED : errno;
-    sourceFailed = !WritingFailed(code);
+    sourceFailed = copied != kCopyWriteFailed && !WritingFailed(code);
   }
   // A file written to while it was read makes a copy of no version at all: the old copy stays,
   // and the next run finds the source later than it.

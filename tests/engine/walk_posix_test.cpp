@@ -544,4 +544,62 @@ TEST(WalkPosix, ALowDescriptorLimitFailsNothing) {
   EXPECT_EQ(ReadFile(f.T(deep + "/bottom")), "bottom");
 }
 
+// Makes one system call fail with EIO, as a disk that went bad does, and refuses the kernel's copy
+// (ENOSYS) so that the bytes go through plain reads and writes.
+int FailWithIo(long call) {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_copy_file_range, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
+  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
+}
+
+// An I/O error in the middle of a copy names the disk it came from: the target's path when writing
+// the copy failed (a backup disk going bad must not read as a bad source), the source's when
+// reading failed. The old copy stays either way.
+TEST(WalkPosix, AnIoErrorNamesTheDiskThatFailed) {
+  const struct {
+    const char* what;
+    long call;
+    const char* line;  // "action side path: reason", as FailureLines gives it
+  } cases[] = {
+      {"writing the copy", __NR_pwrite64, "0 1 a.txt: Input/output error"},
+      {"reading the source", __NR_pread64, "0 0 a.txt: Input/output error"},
+  };
+  for (const auto& c : cases) {
+    WalkFixture f;
+    WriteFile(f.S("a.txt"), "new");
+    WriteFile(f.T("a.txt"), "old", kBaseTime - 1);
+    int lines[2];
+    ASSERT_EQ(pipe(lines), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(lines[0]);
+      if (FailWithIo(c.call) != 0) _exit(2);
+      f.threads = 1;
+      f.Run(0);
+      std::string text;
+      for (const std::string& line : FailureLines(f.result.failures)) text += line + "\n";
+      _exit(write(lines[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
+    }
+    close(lines[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = read(lines[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    close(lines[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child) << c.what;
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << c.what << " (2: no system call filter here)";
+    EXPECT_EQ(text, std::string(c.line) + "\n") << c.what;
+    EXPECT_EQ(ReadFile(f.T("a.txt")), "old") << c.what;
+  }
+}
+
 }  // namespace
