@@ -49,5 +49,7 @@ int RunPreview() {
     return kExitNotRun;
   }
   record.Previewed(result);
+  // The record is all a preview hands back: one that could not be written showed nothing.
+  if (record.Written().empty()) return kExitNotRun;
   return PreviewExitStatusOf(result);
 }

@@ -255,6 +255,19 @@ TEST_F(Preview, ARefusedPreviewSaysWhyInTheRecord) {
   }
 }
 
+// The record is all a preview shows: where Plivex.log cannot be written (here a folder holds its
+// name), the preview has shown nothing and must not exit as if it had.
+TEST_F(Preview, ARecordThatCannotBeWrittenIsNoPreview) {
+  WriteFile(source + "fresh.txt", "fresh");
+  WriteFile(target + "stale.txt", "stale");
+  Configure(1);
+  MakeFolders(box.Path("Plivex.log\\"));
+  const TreeState before = StateOf(target);
+  EXPECT_EQ(Run("x --dry-run"), 3u);
+  EXPECT_EQ(StateOf(target), before);
+  EXPECT_EQ(ReadTextFile(box.Path("Plivex.ini")), settings);
+}
+
 // The window of the same program holds its single-instance name: a preview beside it does not run.
 TEST_F(Preview, NotBesideARunningWindow) {
   Configure(0);
