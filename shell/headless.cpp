@@ -128,8 +128,11 @@ std::string LockRefusalText(int outcome, const std::string& detail) {
 }
 
 int RunHeadless(const StartCommand& command, const std::string& settingsPath) {
+  const std::string recordPath = RunLogPathFor(settingsPath);
   RunRecord record;
-  record.SetPath(RunLogPathFor(settingsPath));
+  // A preview leaves no trace, not even a record: one that cannot run must not replace the last
+  // run's record with its refusal.
+  if (!command.dryRun) record.SetPath(recordPath);
   SettingsValues settings;
   // Judged before anything is created on the way to it.
   if (!SettingsFileTrusted(settingsPath)) {
@@ -162,11 +165,10 @@ int RunHeadless(const StartCommand& command, const std::string& settingsPath) {
   order.dryRun = command.dryRun;
   order.flush = command.dryRun ? 0 : 1;
   order.confirmDeletes = command.confirmDeletes;
-  const std::string mountState = MountStatePath(record.Path());
+  const std::string mountState = MountStatePath(recordPath);
   order.unmountedFolders =
       UnmountedSourceFolders(order.source, LoadMountState(mountState, order.source));
   HeadlessEvents events(settings.sourceFolder, settings.targetFolder);
-  // A preview leaves no trace, not even a record.
   if (!command.dryRun) record.Begin(settings.sourceFolder, settings.targetFolder);
   StartProgressLine();
   const JobResult result = RunJob(order, &events);

@@ -62,6 +62,28 @@ TEST(HeadlessTest, RefusedConfigurationPrintsItsMessagesAndKeepsTheFile) {
   EXPECT_EQ(ReadFile(run.SettingsPath()), settings);
 }
 
+// A preview that cannot run says why on stderr and leaves the record of the last run as it was.
+TEST(HeadlessTest, APreviewThatCannotRunLeavesTheLastRecord) {
+  HeadlessRun run;
+  WriteFileText(run.temp.Path("source/a.txt"), "alpha");
+  WriteFileText(run.SettingsPath(),
+                run.Settings(1, 0, run.temp.Path("source/"), run.temp.Path("target/")));
+  ASSERT_EQ(run.Run({"x"}), 0) << run.errorOutput;
+  const std::string record = ReadFile(run.temp.Path("state/plivex/last-run.log"));
+  ASSERT_NE(record.find("Ended: every item done"), std::string::npos) << record;
+
+  WriteFileText(run.SettingsPath(),
+                run.Settings(1, 0, run.temp.Path("source/"), run.temp.Path("no target/")));
+  EXPECT_EQ(run.Run({"x", "--dry-run"}), 3);
+  EXPECT_EQ(run.errorOutput,
+            "Plivex: Target folder does not exist... (" + run.temp.Path("no target/") + ")\n");
+  EXPECT_EQ(ReadFile(run.temp.Path("state/plivex/last-run.log")), record);
+  // A real run refused the same way does leave its record.
+  EXPECT_EQ(run.Run({"x"}), 3);
+  EXPECT_NE(ReadFile(run.temp.Path("state/plivex/last-run.log")).find("Ended: did not run: "),
+            std::string::npos);
+}
+
 // A settings file written by hand keeps its comments, its other sections and keys and its line
 // ends after an Auto Exit run saves it: only the five keys change (the option 2 is saved as the
 // box shows it, 1), and the one missing is added.
