@@ -24,13 +24,6 @@ static RunRefusal FolderRefusal(int selector, const std::string& folder,
           FolderSubject(folder, settingsPath)};
 }
 
-int CheckFolderConfigured(const AppState& state, int selector) {
-  const std::string& folder = selector == 0 ? state.sourceFolder : state.targetFolder;
-  const RunRefusal refusal = FolderRefusal(selector, folder, state.settingsPath);
-  if (!refusal.text.empty()) state.view->ShowMessageAbout(refusal.text, refusal.subject);
-  return refusal.text.empty() ? 1 : 0;
-}
-
 // The names of the path's folders, without the empty ones that doubled or trailing separators
 // leave.
 static std::vector<std::string> FolderNames(const std::string& path) {
@@ -61,7 +54,7 @@ static int InsideOrSame(const std::string& inner, const std::string& outer) {
   return 1;
 }
 
-static int FoldersOverlapAt(const std::string& source, const std::string& target) {
+int FoldersOverlapAt(const std::string& source, const std::string& target) {
   const std::string pattern = source.empty() ? source : source.substr(0, source.size() - 1);
   int position = FindOverlapText(target, pattern);
   // Beyond the text rule, the real folders: a source inside its target would be deleted by a
@@ -94,16 +87,6 @@ std::vector<RunRefusal> LinkRefusals(const JobResult& result, const std::string&
   if (result.sourceRefused) refusals.push_back({kSourceLinkMessage, source});
   if (result.targetRefused) refusals.push_back({kTargetLinkMessage, target});
   return refusals;
-}
-
-int CheckFoldersOverlap(const AppState& state) {
-  const std::string& source = state.sourceFolder;
-  const std::string& target = state.targetFolder;
-  const int position = FoldersOverlapAt(source, target);
-  if (position != 0) {
-    state.view->ShowMessageAbout(kFoldersOverlapMessage, source + " and " + target);
-  }
-  return position;
 }
 
 int CheckWritableMedia(const AppState& state, const std::string& path) {

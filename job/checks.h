@@ -1,6 +1,6 @@
 #pragma once
-// The checks that keep a job from running on a configuration that cannot work. Each shows its
-// own message through the window's view (AppState::view) when it fails. Main thread only.
+// The checks that keep a job from running on a configuration that cannot work. CheckWritableMedia
+// shows its message through the window's view (AppState::view). Main thread only.
 #include <string>
 #include <vector>
 
@@ -18,14 +18,11 @@ std::vector<RunRefusal> CheckJobFolders(const std::string& source, const std::st
 std::vector<RunRefusal> LinkRefusals(const JobResult& result, const std::string& source,
                                      const std::string& target);
 
-// selector 0: the source folder, 1: the target folder. 1 when it exists, else 0 after the message.
-int CheckFolderConfigured(const AppState& state, int selector);
-
-// 1-based position of the source (less its last character) in the target, ignoring case (on
-// Linux only at the target's start, see FindOverlapText); else 1
-// when the real folders are the same or either lies inside the other (whole folder names); 0 when
-// the folders do not overlap. Shows the message when they do.
-int CheckFoldersOverlap(const AppState& state);
+// The overlap check of CheckJobFolders: the 1-based position of the source (less its last
+// character) in the target, ignoring case (on Linux only at the target's start, see
+// FindOverlapText); else 1 when the real folders are the same or either lies inside the other
+// (whole folder names); 0 when the folders do not overlap.
+int FoldersOverlapAt(const std::string& source, const std::string& target);
 
 // 1 unless the path lies on a CD-ROM (read-only optical) drive; then 0 after the message.
 int CheckWritableMedia(const AppState& state, const std::string& path);

@@ -13,7 +13,6 @@ namespace {
 
 // Every Linux path starts at the one root: the text rule holds only at the target's start.
 TEST(ChecksPosix, TheSourceTextOverlapsOnlyAtTheStartOfTheTarget) {
-  FakeView view;
   const OverlapCase cases[] = {
       {"/X/data/", "/usb/X/data/", 0},  // a sibling mirror on the backup disk
       {"/data/", "/mnt/data/x/", 0},
@@ -21,14 +20,11 @@ TEST(ChecksPosix, TheSourceTextOverlapsOnlyAtTheStartOfTheTarget) {
       {"/data/", "/data/old/", 1},
       {"/DATA/", "/data/", 1},
   };
-  ExpectOverlapRows(view, cases);
+  ExpectOverlapRows(cases);
 }
 
 // A link is another spelling of the folder it leads to.
 TEST(ChecksPosix, FoldersReachedThroughALinkOverlap) {
-  FakeView view;
-  AppState state;
-  state.view = &view;
   Sandbox temp;
   std::filesystem::create_directories(temp.Path("disk/photos"));
   ASSERT_EQ(symlink(temp.Path("disk").c_str(), temp.Path("link").c_str()), 0);
@@ -42,12 +38,11 @@ TEST(ChecksPosix, FoldersReachedThroughALinkOverlap) {
       {temp.Path("link/"), temp.Path("disk/")},
   };
   for (const auto& c : cases) {
-    state.sourceFolder = c.source;
-    state.targetFolder = c.target;
-    EXPECT_NE(CheckFoldersOverlap(state), 0)
+    EXPECT_NE(FoldersOverlapAt(c.source, c.target), 0)
+        << "source [" << c.source << "] target [" << c.target << "]";
+    EXPECT_EQ(RefusedAsOverlapping(c.source, c.target), 1)
         << "source [" << c.source << "] target [" << c.target << "]";
   }
-  EXPECT_EQ(view.messages.size(), 4u);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ const OverlapCase kOverlapCases[] = {
 };
 
 TEST_F(ChecksTest, OverlapTable) {
-  ExpectOverlapRows(view, kOverlapCases);
+  ExpectOverlapRows(kOverlapCases);
 }
 
 // The real folders, on a real tree: a source below its target would be deleted by a
@@ -61,20 +61,17 @@ TEST_F(ChecksTest, RealFoldersOverlapInEitherDirection) {
       {temp.Path("data/sub/"), temp.Path("missing/"), 0},
   };
   for (const auto& c : cases) {
-    state.sourceFolder = c.source;
-    state.targetFolder = c.target;
-    view.messages.clear();
-    EXPECT_EQ(CheckFoldersOverlap(state) != 0, c.position != 0)
+    EXPECT_EQ(FoldersOverlapAt(c.source, c.target) != 0, c.position != 0)
         << "source [" << c.source << "] target [" << c.target << "]";
-    EXPECT_EQ(view.messages.size(), c.position != 0 ? 1u : 0u) << "source [" << c.source << "]";
+    EXPECT_EQ(RefusedAsOverlapping(c.source, c.target), c.position != 0)
+        << "source [" << c.source << "]";
   }
 }
 
 TEST_F(ChecksTest, RootSourceHoldsEveryTarget) {
-  state.sourceFolder = std::string(1, kSeparator);
-  state.targetFolder = std::string(1, kSeparator) + "backup" + kSeparator;
-  EXPECT_EQ(CheckFoldersOverlap(state), 1);
-  EXPECT_EQ(view.messages.size(), 1u);
+  const std::string root(1, kSeparator);
+  EXPECT_EQ(FoldersOverlapAt(root, root + "backup" + kSeparator), 1);
+  EXPECT_EQ(RefusedAsOverlapping(root, root + "backup" + kSeparator), 1);
 }
 
 struct FindCase {
@@ -107,30 +104,36 @@ TEST_F(ChecksTest, LowerCaseTableMapsLettersAndKeepsDigitsAndPunctuation) {
   EXPECT_EQ(LowerCaseTable(), table);
 }
 
-TEST_F(ChecksTest, FolderCheckShowsItsMessageOnlyWhenTheFolderIsMissing) {
+// Both folders are checked every time, each missing one told with its path or, unset, with where
+// it is to be set.
+TEST_F(ChecksTest, EachMissingFolderIsToldWithItsSubject) {
   Sandbox temp;
-  struct Case {
-    int selector;
+  MakeFolder(temp.Path("src"));
+  MakeFolder(temp.Path("dst"));
+  const std::string src = temp.Path("src/");
+  const std::string dst = temp.Path("dst/");
+  const std::string missing = temp.Path("missing/");
+  using Told = std::vector<std::pair<std::string, std::string>>;
+  const struct {
     std::string source;
     std::string target;
-    int result;
-    const char* message;
+    std::string settingsPath;
+    Told told;
   } cases[] = {
-      {0, temp.Path(""), "", 1, nullptr},
-      {1, "", temp.Path(""), 1, nullptr},
-      {0, "", temp.Path(""), 0, kSourceMissingMessage},
-      {1, temp.Path(""), temp.Path("missing/"), 0, kTargetMissingMessage},
-      {0, temp.Path("missing/"), temp.Path(""), 0, kSourceMissingMessage},
+      {src, dst, "s.ini", {}},
+      {"", dst, "s.ini", {{kSourceMissingMessage, "no folder set in s.ini"}}},
+      {src, missing, "s.ini", {{kTargetMissingMessage, missing}}},
+      {missing,
+       "",
+       "",
+       {{kSourceMissingMessage, missing}, {kTargetMissingMessage, "no folder set"}}},
   };
-  for (const Case& c : cases) {
-    state.sourceFolder = c.source;
-    state.targetFolder = c.target;
-    view.messages.clear();
-    EXPECT_EQ(CheckFolderConfigured(state, c.selector), c.result)
-        << "selector " << c.selector << " source [" << c.source << "] target [" << c.target << "]";
-    const std::vector<std::string> expected =
-        c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{};
-    EXPECT_EQ(view.messages, expected) << "selector " << c.selector;
+  for (const auto& c : cases) {
+    Told told;
+    for (const RunRefusal& refusal : CheckJobFolders(c.source, c.target, c.settingsPath)) {
+      told.emplace_back(refusal.text, refusal.subject);
+    }
+    EXPECT_EQ(told, c.told) << "source [" << c.source << "] target [" << c.target << "]";
   }
 }
 

@@ -7,13 +7,12 @@ namespace {
 // On Windows a drive letter anchors every path; the text is found wherever it occurs, as the
 // platform's own rule has it.
 TEST(ChecksWin32, TheSourceTextOverlapsWhereverItOccursInTheTarget) {
-  FakeView view;
   const OverlapCase cases[] = {
       {"/data/", "/mnt/data/x/", 5},
       {"data\\", "C:\\data\\", 4},
       {"C:\\data\\", "C:\\data2\\", 1},
   };
-  ExpectOverlapRows(view, cases);
+  ExpectOverlapRows(cases);
 }
 
 }  // namespace

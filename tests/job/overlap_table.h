@@ -1,13 +1,11 @@
 #pragma once
-// Rows of the overlap check's text rule, checked against the position and the message each gives.
+// Rows of the overlap check's text rule, checked against the position and the refusal each gives.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "job/app_state.h"
 #include "job/checks.h"
-#include "job/fake_view.h"
 #include "job/messages.h"
 
 struct OverlapCase {
@@ -16,18 +14,20 @@ struct OverlapCase {
   int position;
 };
 
+// 1 when the job's checks refuse the folders as overlapping.
+inline int RefusedAsOverlapping(const std::string& source, const std::string& target) {
+  for (const RunRefusal& refusal : CheckJobFolders(source, target, "")) {
+    if (refusal.text == kFoldersOverlapMessage) return 1;
+  }
+  return 0;
+}
+
 template <size_t N>
-void ExpectOverlapRows(FakeView& view, const OverlapCase (&cases)[N]) {
-  AppState state;
-  state.view = &view;
+void ExpectOverlapRows(const OverlapCase (&cases)[N]) {
   for (const OverlapCase& c : cases) {
-    state.sourceFolder = c.source;
-    state.targetFolder = c.target;
-    view.messages.clear();
-    EXPECT_EQ(CheckFoldersOverlap(state), c.position)
+    EXPECT_EQ(FoldersOverlapAt(c.source, c.target), c.position)
         << "source [" << c.source << "] target [" << c.target << "]";
-    const std::vector<std::string> expected =
-        c.position ? std::vector<std::string>{kFoldersOverlapMessage} : std::vector<std::string>{};
-    EXPECT_EQ(view.messages, expected) << "source [" << c.source << "] target [" << c.target << "]";
+    EXPECT_EQ(RefusedAsOverlapping(c.source, c.target), c.position != 0)
+        << "source [" << c.source << "] target [" << c.target << "]";
   }
 }
