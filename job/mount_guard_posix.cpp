@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -48,6 +49,12 @@ std::string Join(const std::string& root, const std::string& relative) {
   return root == "/" ? root + relative : root + "/" + relative;
 }
 
+// 1 when nothing is there at all: some mounters make a disk's folder and remove it with the disk.
+int Gone(const std::string& path) {
+  struct stat entry;
+  return lstat(path.c_str(), &entry) != 0 && errno == ENOENT;
+}
+
 // 1 when the folder exists and lies on the same disk as its parent: no disk is mounted on it.
 int OnParentsDisk(const std::string& path) {
   struct stat folder, parent;
@@ -64,7 +71,8 @@ std::vector<std::string> UnmountedSourceFolders(const std::string& source,
   std::vector<std::string> folders = ListedButNotMounted(
       root, ListedMountPoints(), MountinfoPoints(ReadText("/proc/self/mountinfo")));
   for (const std::string& relative : remembered) {
-    if (!OnParentsDisk(Join(root, relative))) continue;
+    const std::string path = Join(root, relative);
+    if (!OnParentsDisk(path) && !(Gone(path) && !relative.empty())) continue;
     if (std::find(folders.begin(), folders.end(), relative) == folders.end()) {
       folders.push_back(relative);
     }

@@ -160,9 +160,12 @@ MountPlace MountPlaceAt(const std::string& path) {
   const std::wstring wide = LongPath(path);
   if (wide.empty()) return MountPlace::kNone;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return MountPlace::kNone;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    const int gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return gone ? MountPlace::kGone : MountPlace::kNone;
   }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return MountPlace::kNone;
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return MountPlace::kPlain;
   const std::vector<unsigned char> data = ReparseData(wide);
   const std::wstring volume = MountedVolumeOf(data.data(), data.size());
@@ -195,8 +198,10 @@ std::vector<std::string> UnmountedSourceFolders(const std::string& source,
     const int wasMounted =
         std::find(remembered.begin(), remembered.end(), relative) != remembered.end();
     // A folder that had a volume and is now a plain one sits on its parent's volume: emptied of
-    // what the backup holds, not by the user.
-    if (place == MountPlace::kVolumeAway || (place == MountPlace::kPlain && wasMounted)) {
+    // what the backup holds, not by the user; and one gone altogether went with its volume.
+    const int leftBehind =
+        place == MountPlace::kPlain || (place == MountPlace::kGone && !relative.empty());
+    if (place == MountPlace::kVolumeAway || (leftBehind && wasMounted)) {
       const std::string listed = AsListed(root, relative);
       if (std::find(folders.begin(), folders.end(), listed) == folders.end()) {
         folders.push_back(listed);

@@ -17,7 +17,8 @@ int VolumeAnswers(const std::wstring& volume);
 
 // What is at a folder of the source, as a place a volume may be mounted in.
 enum class MountPlace {
-  kNone,        // nothing there, or no folder
+  kNone,        // no folder: a file, or a path that cannot be asked
+  kGone,        // nothing there at all
   kPlain,       // a folder of its parent's volume
   kMounted,     // a volume is mounted there and answers
   kVolumeAway,  // a volume is mounted there and does not answer

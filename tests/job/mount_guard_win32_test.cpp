@@ -104,7 +104,7 @@ TEST(VolumeMounts, WhatIsThereNow) {
   WriteFile(box.Path("file.txt"), "f");
   EXPECT_EQ(MountPlaceAt(box.Path("plain")), MountPlace::kPlain);
   EXPECT_EQ(MountPlaceAt(box.Path("file.txt")), MountPlace::kNone);
-  EXPECT_EQ(MountPlaceAt(box.Path("missing")), MountPlace::kNone);
+  EXPECT_EQ(MountPlaceAt(box.Path("missing")), MountPlace::kGone);
 }
 
 TEST(VolumeMounts, RelativeBelowIgnoresCase) {
@@ -128,8 +128,9 @@ TEST(VolumeMounts, RelativeBelowIgnoresCase) {
 }
 
 // A folder that held a volume at the last run and is now a plain folder is kept, spelled as the
-// source lists it; one that is gone, or was never remembered, is not; the source itself too.
-TEST(VolumeMounts, ARememberedMountedFolderNowPlainIsKept) {
+// source lists it, and one gone altogether as remembered (its volume may have taken it along); one
+// never remembered is not; the source itself is looked at too.
+TEST(VolumeMounts, ARememberedMountedFolderNowPlainOrGoneIsKept) {
   Sandbox box;
   const std::string source = box.Path("source\\");
   MakeFolder(source);
@@ -137,7 +138,8 @@ TEST(VolumeMounts, ARememberedMountedFolderNowPlainIsKept) {
   MakeFolder(box.Path("source/media/Disk"));
   MakeFolder(box.Path("source/other"));
   EXPECT_EQ(UnmountedSourceFolders(source, {}), Paths{});
-  EXPECT_EQ(UnmountedSourceFolders(source, {"MEDIA\\disk", "gone"}), (Paths{"media\\Disk"}));
+  EXPECT_EQ(UnmountedSourceFolders(source, {"MEDIA\\disk", "gone"}),
+            (Paths{"media\\Disk", "gone"}));
   EXPECT_EQ(UnmountedSourceFolders(box.Path("source"), {""}), (Paths{""}));
 }
 

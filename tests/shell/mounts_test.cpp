@@ -163,7 +163,8 @@ std::vector<std::string> LinesOf(const std::string& text) {
 
 // A source folder that is the mount point of a disk that is not mounted: the bare folder (with a
 // marker file in it) is no source whose files were deleted, and the backup keeps them. Known from
-// the job's memory of the last run, and from fstab alone.
+// the job's memory of the last run, and from fstab alone; a mount point removed with its disk, as
+// some mounters do, is no deleted source folder either.
 TEST_F(MountsTest, ASourceFolderWhoseDiskIsNotMountedKeepsItsBackup) {
   LoopDisk mediaDisk(run.temp.Path("media.img"));
   ASSERT_TRUE(mediaDisk.Ready());
@@ -183,19 +184,26 @@ TEST_F(MountsTest, ASourceFolderWhoseDiskIsNotMountedKeepsItsBackup) {
     const char* what;
     int root;       // the source's own disk, else the one mounted inside it
     int fromFstab;  // the job's memory of its mount points is gone
+    int removed;    // the subfolder went with its disk
   };
-  const Case cases[] = {{"subfolder, remembered", 0, 0},
-                        {"subfolder, from fstab", 0, 1},
-                        {"root, remembered", 1, 0},
-                        {"root, from fstab", 1, 1}};
+  const Case cases[] = {{"subfolder, remembered", 0, 0, 0},
+                        {"subfolder, from fstab", 0, 1, 0},
+                        {"subfolder removed, remembered", 0, 0, 1},
+                        {"subfolder removed, from fstab", 0, 1, 1},
+                        {"root, remembered", 1, 0, 0},
+                        {"root, from fstab", 1, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(mediaDisk.Unmount(media, 0));
     if (c.root) {
       ASSERT_TRUE(sourceDisk->Unmount(source, 0));
     }
-    fs::create_directories(c.root ? source : media);
-    WriteTimed((c.root ? source : media + "/") + "NOT-MOUNTED", "bare", 1700000300);
+    if (c.removed) {
+      ASSERT_TRUE(fs::remove(media));
+    } else {
+      fs::create_directories(c.root ? source : media);
+      WriteTimed((c.root ? source : media + "/") + "NOT-MOUNTED", "bare", 1700000300);
+    }
     if (c.fromFstab) {
       fs::remove(run.temp.Path("state/plivex/last-run.mounts"));
       // The program sees the test's fstab in a mount namespace of its own.
@@ -212,6 +220,7 @@ TEST_F(MountsTest, ASourceFolderWhoseDiskIsNotMountedKeepsItsBackup) {
     }
     run.RunThrough({});
     fs::remove((c.root ? source : media + "/") + "NOT-MOUNTED");
+    fs::create_directories(media);
     if (c.root) {
       ASSERT_TRUE(sourceDisk->MountAt(source));
     }

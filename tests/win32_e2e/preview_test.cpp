@@ -87,7 +87,7 @@ std::vector<std::string> PreviewLinesOf(const std::string& record) {
   return lines;
 }
 
-class Preview : public testing::Test {
+class PreviewRun : public testing::Test {
  protected:
   void SetUp() override {
     MakeFolders(source);
@@ -117,7 +117,7 @@ class Preview : public testing::Test {
 
 // Copies, a new folder, deletes of a file and of a folder with what is in it, and entries the job
 // leaves alone; previewed with each spelling of the option, then run for real.
-TEST_F(Preview, ChangesNothingAndListsWhatTheRunThenDoes) {
+TEST_F(PreviewRun, ChangesNothingAndListsWhatTheRunThenDoes) {
   WriteFile(source + "same.txt", "same");
   WriteFile(target + "same.txt", "same");
   WriteFile(source + "newer.txt", "newer text", kBaseTime + 600 * 10000000LL);
@@ -199,7 +199,7 @@ TEST_F(Preview, ChangesNothingAndListsWhatTheRunThenDoes) {
 
 // A preview that would keep something exits 1: here the job would delete most of the target,
 // which an automatic run never does unasked.
-TEST_F(Preview, DeletesThatWouldTakeMostOfTheTargetAreShownKept) {
+TEST_F(PreviewRun, DeletesThatWouldTakeMostOfTheTargetAreShownKept) {
   WriteFile(source + "only.txt", "only");
   std::vector<std::string> expected;
   for (int i = 10; i < 34; ++i) {
@@ -228,7 +228,7 @@ TEST_F(Preview, DeletesThatWouldTakeMostOfTheTargetAreShownKept) {
 
 // A preview that cannot run says why in the record and exits 3, without a message box (nobody
 // would answer it within the test's wait) and without making a settings file.
-TEST_F(Preview, ARefusedPreviewSaysWhyInTheRecord) {
+TEST_F(PreviewRun, ARefusedPreviewSaysWhyInTheRecord) {
   const struct {
     const char* name;
     int writeSettings;
@@ -257,7 +257,7 @@ TEST_F(Preview, ARefusedPreviewSaysWhyInTheRecord) {
 
 // The record is all a preview shows: where Plivex.log cannot be written (here a folder holds its
 // name), the preview has shown nothing and must not exit as if it had.
-TEST_F(Preview, ARecordThatCannotBeWrittenIsNoPreview) {
+TEST_F(PreviewRun, ARecordThatCannotBeWrittenIsNoPreview) {
   WriteFile(source + "fresh.txt", "fresh");
   WriteFile(target + "stale.txt", "stale");
   Configure(1);
@@ -269,7 +269,7 @@ TEST_F(Preview, ARecordThatCannotBeWrittenIsNoPreview) {
 }
 
 // The window of the same program holds its single-instance name: a preview beside it does not run.
-TEST_F(Preview, NotBesideARunningWindow) {
+TEST_F(PreviewRun, NotBesideARunningWindow) {
   Configure(0);
   PlivexProcess window;
   ASSERT_TRUE(window.Start(exe));
