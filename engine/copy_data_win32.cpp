@@ -10,7 +10,8 @@
 static const DWORD kBufferSize = 1 << 20;
 
 // Copies `length` bytes (to the end of the file for -1) from the current positions of both.
-static DWORD CopyRun(HANDLE from, HANDLE to, int64_t length, const JobStop& stop) {
+static DWORD CopyRun(HANDLE from, HANDLE to, int64_t length, const JobStop& stop,
+                     int& targetFailed) {
   static thread_local std::vector<char> buffer(kBufferSize);
   while (length != 0) {
     if (StopRequested(stop)) return ERROR_CANCELLED;
@@ -20,27 +21,30 @@ static DWORD CopyRun(HANDLE from, HANDLE to, int64_t length, const JobStop& stop
     if (!ReadFile(from, buffer.data(), want, &read, nullptr)) return GetLastError();
     if (read == 0) break;
     DWORD written = 0;
-    if (!WriteFile(to, buffer.data(), read, &written, nullptr)) return GetLastError();
-    if (written != read) return ERROR_WRITE_FAULT;
+    const DWORD error = WriteFile(to, buffer.data(), read, &written, nullptr) ? 0 : GetLastError();
+    if (error != 0 || written != read) {
+      targetFailed = 1;
+      return error != 0 ? error : ERROR_WRITE_FAULT;
+    }
     if (length > 0) length -= read;
   }
   return 0;
 }
 
-static DWORD MoveBoth(HANDLE from, HANDLE to, LONGLONG offset) {
+static DWORD MoveBoth(HANDLE from, HANDLE to, LONGLONG offset, int& targetFailed) {
   LARGE_INTEGER at;
   at.QuadPart = offset;
-  return SetFilePointerEx(from, at, nullptr, FILE_BEGIN) &&
-                 SetFilePointerEx(to, at, nullptr, FILE_BEGIN)
-             ? 0
-             : GetLastError();
+  if (!SetFilePointerEx(from, at, nullptr, FILE_BEGIN)) return GetLastError();
+  if (SetFilePointerEx(to, at, nullptr, FILE_BEGIN)) return 0;
+  targetFailed = 1;
+  return GetLastError();
 }
 
 // The data runs of a sparse file alone, into a copy made sparse, which is then given the
 // file's length: its holes stay holes. 1 when done so (0 in `error`, or the error), 0 when the
 // target or the source cannot (the copy is then written out whole).
 static int CopySparse(HANDLE from, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to,
-                      const JobStop& stop, DWORD& error) {
+                      const JobStop& stop, DWORD& error, int& targetFailed) {
   DWORD returned = 0;
   if (!DeviceIoControl(to, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr)) return 0;
   const LONGLONG size =
@@ -62,8 +66,8 @@ static int CopySparse(HANDLE from, const BY_HANDLE_FILE_INFORMATION& info, HANDL
     first = 0;
     const size_t count = returned / sizeof runs[0];
     for (size_t i = 0; i < count; ++i) {
-      error = MoveBoth(from, to, runs[i].FileOffset.QuadPart);
-      if (error == 0) error = CopyRun(from, to, runs[i].Length.QuadPart, stop);
+      error = MoveBoth(from, to, runs[i].FileOffset.QuadPart, targetFailed);
+      if (error == 0) error = CopyRun(from, to, runs[i].Length.QuadPart, stop, targetFailed);
       if (error != 0) return 1;
     }
     if (whole || count == 0) break;
@@ -73,19 +77,22 @@ static int CopySparse(HANDLE from, const BY_HANDLE_FILE_INFORMATION& info, HANDL
   }
   FILE_END_OF_FILE_INFO end = {};
   end.EndOfFile.QuadPart = size;
-  error = SetFileInformationByHandle(to, FileEndOfFileInfo, &end, sizeof end) ? 0 : GetLastError();
+  if (!SetFileInformationByHandle(to, FileEndOfFileInfo, &end, sizeof end)) {
+    error = GetLastError();
+    targetFailed = 1;
+  }
   return 1;
 }
 
-DWORD CopyData(HANDLE from, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to,
-               const JobStop& stop) {
+DWORD CopyData(HANDLE from, const BY_HANDLE_FILE_INFORMATION& info, HANDLE to, const JobStop& stop,
+               int& targetFailed) {
   if (info.dwFileAttributes & FILE_ATTRIBUTE_SPARSE_FILE) {
     DWORD error = 0;
-    if (CopySparse(from, info, to, stop, error)) return error;
-    error = MoveBoth(from, to, 0);
+    if (CopySparse(from, info, to, stop, error, targetFailed)) return error;
+    error = MoveBoth(from, to, 0, targetFailed);
     if (error != 0) return error;
   }
-  return CopyRun(from, to, -1, stop);
+  return CopyRun(from, to, -1, stop, targetFailed);
 }
 
 // The names of the open file's named streams (":name:$DATA"), its main stream left out.
@@ -122,7 +129,7 @@ static int HoldsStreams(HANDLE file) {
 // The stream opened is checked to belong to the open file: a file swapped in at the path since
 // is not read.
 static DWORD CopyStream(HANDLE file, const std::wstring& fromPath, const std::wstring& toPath,
-                        const std::wstring& name, const JobStop& stop) {
+                        const std::wstring& name, const JobStop& stop, int& targetFailed) {
   const HANDLE from = CreateFileW((fromPath + name).c_str(), GENERIC_READ, kShareAll, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (from == INVALID_HANDLE_VALUE) return GetLastError();
@@ -142,8 +149,9 @@ static DWORD CopyStream(HANDLE file, const std::wstring& fromPath, const std::ws
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (to == INVALID_HANDLE_VALUE) {
       error = GetLastError();
+      targetFailed = 1;
     } else {
-      error = CopyRun(from, to, -1, stop);
+      error = CopyRun(from, to, -1, stop, targetFailed);
       CloseHandle(to);
     }
   }
@@ -152,7 +160,7 @@ static DWORD CopyStream(HANDLE file, const std::wstring& fromPath, const std::ws
 }
 
 DWORD CopyStreams(HANDLE from, const std::wstring& fromPath, HANDLE to, const std::wstring& toPath,
-                  const JobStop& stop, int* lost) {
+                  const JobStop& stop, int* lost, int& targetFailed) {
   std::vector<std::wstring> names;
   const DWORD error = NamedStreams(from, names);
   if (error != 0 || names.empty()) return error;
@@ -161,7 +169,7 @@ DWORD CopyStreams(HANDLE from, const std::wstring& fromPath, HANDLE to, const st
     return 0;
   }
   for (const std::wstring& name : names) {
-    const DWORD failed = CopyStream(from, fromPath, toPath, name, stop);
+    const DWORD failed = CopyStream(from, fromPath, toPath, name, stop, targetFailed);
     if (failed != 0) return failed;
   }
   return 0;

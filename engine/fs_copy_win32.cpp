@@ -13,12 +13,6 @@ int FsCreateFolder(FsFolder* parent, const std::string& name, FsError& failed) {
   return CreateDirectoryW(path.c_str(), nullptr) ? 0 : FsFail(failed, GetLastError());
 }
 
-// 1 for an error that only the writing side of a copy of bytes gives.
-static int WritingFailed(DWORD error) {
-  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
-         error == ERROR_WRITE_PROTECT;
-}
-
 static void RemoveTemp(const std::wstring& temp) {
   SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(temp.c_str());
@@ -84,10 +78,10 @@ static int CopyFileToTemp(FsFolder* source, const std::wstring& name, FsFolder* 
     CloseHandle(file);
     return -1;
   }
-  // Reading the source or writing the copy: told apart by what only a write can meet.
-  error = CopyData(file, info, copy, stop);
-  if (error == 0) error = CopyStreams(file, from, copy, temp, stop, lostStreams);
-  int targetFailed = WritingFailed(error);
+  // Reading the source or writing the copy: the failing call tells which disk to name.
+  int targetFailed = 0;
+  error = CopyData(file, info, copy, stop, targetFailed);
+  if (error == 0) error = CopyStreams(file, from, copy, temp, stop, lostStreams, targetFailed);
   if (error == 0) {
     error = SetCopyBasics(info, copy);
     targetFailed = 1;
