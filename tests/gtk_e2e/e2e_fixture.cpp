@@ -88,6 +88,17 @@ bool GtkE2eTest::ShowsPointerCursor() {
   return name == "pointer" || name == "hand2";
 }
 
+bool GtkE2eTest::ChooseTargetFolder(Window window, const std::string& path) {
+  x_.Key(window, "alt+t");
+  const Window dialog = x_.WaitForWindow(pid_, "Choose target folder", true);
+  if (dialog == 0) return false;
+  // Typing a path opens the chooser's location field.
+  x_.Key(dialog, "ctrl+l");
+  x_.Type(dialog, path);
+  x_.Key(dialog, "Return");
+  return XDisplay::WaitUntil([&] { return !x_.IsMapped(dialog); });
+}
+
 bool GtkE2eTest::ShowsChecked(Window window, int box, bool checked) {
   const int y = kCheckCaptions[box].y;
   return XDisplay::WaitUntil([&] { return x_.HasBluePixel(window, 7, y, 18, 16) == checked; }, 5);

@@ -44,6 +44,9 @@ class GtkE2eTest : public testing::Test {
   bool AllGrey(Window window, const std::vector<ClientBox>& boxes);
   // Whether the screen shows the pointing-hand cursor (themed or the core font's).
   bool ShowsPointerCursor();
+  // Opens the target folder's chooser with its access key and chooses `path` by typing it into the
+  // location field; whether the chooser appeared and closed again.
+  bool ChooseTargetFolder(Window window, const std::string& path);
   // Whether check box 0, 1 or 2 is drawn checked, once it is drawn so within the deadline.
   bool ShowsChecked(Window window, int box, bool checked);
 

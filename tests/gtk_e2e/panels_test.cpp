@@ -169,15 +169,8 @@ TEST_F(GtkPanelsTest, ChosenFolderGetsItsSeparatorAndIsSaved) {
   box_.MakeFolder("elsewhere");
   const Window window = StartWindow();
   ASSERT_NE(window, 0u);
-  x_.Key(window, "alt+t");
-  const Window dialog = x_.WaitForWindow(pid_, "Choose target folder", true);
-  ASSERT_NE(dialog, 0u);
-  // Typing a path opens the chooser's location field.
-  x_.Key(dialog, "ctrl+l");
   const std::string path = box_.Path("elsewhere");
-  x_.Type(dialog, path);
-  x_.Key(dialog, "Return");
-  EXPECT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(dialog); }));
+  ASSERT_TRUE(ChooseTargetFolder(window, path));
   CloseAndExpectExit(window);
   EXPECT_EQ(Settings().at("Target Folder"), path + "/");
 }

@@ -88,13 +88,7 @@ TEST_F(GtkWindowTest, TheEndOfTheSessionSavesAsACloseDoes) {
     box_.MakeFolder("elsewhere");
     const Window window = StartWindow();
     ASSERT_NE(window, 0u);
-    x_.Key(window, "alt+t");
-    const Window dialog = x_.WaitForWindow(pid_, "Choose target folder", true);
-    ASSERT_NE(dialog, 0u);
-    x_.Key(dialog, "ctrl+l");
-    x_.Type(dialog, box_.Path("elsewhere"));
-    x_.Key(dialog, "Return");
-    ASSERT_TRUE(XDisplay::WaitUntil([&] { return !x_.IsMapped(dialog); }));
+    ASSERT_TRUE(ChooseTargetFolder(window, box_.Path("elsewhere")));
     x_.Key(window, "alt+c");
     ASSERT_TRUE(ShowsChecked(window, 0, true));
     if (c.signal != 0) {
